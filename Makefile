@@ -1,0 +1,40 @@
+# Thin front over CMake + Ninja. `make run` and `make test` are the two commands a
+# newcomer needs; both install what is missing first.
+JOBS ?= $(shell nproc)
+BUILD ?= build/release
+ASAN_BUILD ?= build/asan
+ARGS ?=
+
+.PHONY: setup build run test test-release bench format clean
+
+setup:
+	@scripts/setup.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMOTH_SANITIZE=ON -DVELMOTH_BUILD_BENCH=OFF
+
+build: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	scripts/run-game.sh $(BUILD)/app/velmoth $(ARGS)
+
+# Every test, in the address + undefined-behaviour sanitizer build.
+test: setup $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	scripts/run-tests.sh $(ASAN_BUILD)
+
+test-release: build
+	scripts/run-tests.sh $(BUILD)
+
+bench: build
+	scripts/run-bench.sh $(BUILD)
+
+format:
+	git ls-files '*.h' '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

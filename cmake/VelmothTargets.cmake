@@ -1,0 +1,90 @@
+# Helpers that keep every module's CMakeLists.txt to a few lines.
+
+set(VELMOTH_ROOT ${CMAKE_SOURCE_DIR})
+
+function(velmoth_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+endfunction()
+
+add_library(velmoth_options INTERFACE)
+target_include_directories(velmoth_options INTERFACE ${VELMOTH_ROOT})
+# Single-precision expressions are evaluated in the order they are written.
+target_compile_options(velmoth_options INTERFACE -ffp-contract=off)
+if(VELMOTH_SANITIZE)
+  target_compile_options(velmoth_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(velmoth_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_link_libraries(velmoth_options INTERFACE velmoth_thirdparty)
+
+# velmoth_add_module_dirs(<folder>): add every direct sub-folder that has a CMakeLists.txt,
+# in the order listed in <folder>/ORDER when present (one name a line), then the rest
+# alphabetically.
+function(velmoth_add_module_dirs parent)
+  set(base ${VELMOTH_ROOT}/${parent})
+  if(NOT IS_DIRECTORY ${base})
+    return()
+  endif()
+  if(EXISTS ${base}/CMakeLists.txt)
+    add_subdirectory(${base} ${CMAKE_BINARY_DIR}/${parent})
+    return()
+  endif()
+  set(ordered)
+  if(EXISTS ${base}/ORDER)
+    file(STRINGS ${base}/ORDER ordered)
+  endif()
+  file(GLOB children RELATIVE ${base} ${base}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(NOT child IN_LIST ordered)
+      list(APPEND ordered ${child})
+    endif()
+  endforeach()
+  foreach(child IN LISTS ordered)
+    if(EXISTS ${base}/${child}/CMakeLists.txt)
+      add_subdirectory(${base}/${child} ${CMAKE_BINARY_DIR}/${parent}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# velmoth_library(<name> [DEPS ...] [SOURCES_FROM dirs...]): a static library made of every
+# .cpp in the current folder (and the listed extra folders).
+function(velmoth_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_DIRS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(dir IN LISTS ARG_EXTRA_DIRS)
+    file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${more})
+  endforeach()
+  if(sources)
+    add_library(${name} STATIC ${sources})
+    velmoth_warnings(${name})
+    target_link_libraries(${name} PUBLIC velmoth_options ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE velmoth_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# velmoth_test(<name> DEPS ...): one GoogleTest executable of every *.cpp in the current
+# folder, registered with CTest test by test.
+function(velmoth_test name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  velmoth_warnings(${name})
+  target_link_libraries(${name} PRIVATE velmoth_options ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE VELMOTH_SOURCE_DIR="${VELMOTH_ROOT}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "VELMOTH_ASSETS=${VELMOTH_ROOT}/assets" LABELS "${ARG_LABELS}")
+endfunction()
+
+# velmoth_bench(<name> DEPS ...): one Google Benchmark executable of every *.cpp here.
+function(velmoth_bench name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  velmoth_warnings(${name})
+  target_link_libraries(${name} PRIVATE velmoth_options ${ARG_DEPS} benchmark::benchmark benchmark::benchmark_main)
+  target_compile_definitions(${name} PRIVATE VELMOTH_SOURCE_DIR="${VELMOTH_ROOT}")
+  set_property(GLOBAL APPEND PROPERTY VELMOTH_BENCHES ${name})
+endfunction()
