@@ -24,7 +24,9 @@ std::shared_ptr<IClock> Snapshot() {
 
 }  // namespace
 
-TimePoint SystemClock::UtcNow() const { return std::chrono::system_clock::now(); }
+TimePoint SystemClock::UtcNow() const {
+  return std::chrono::system_clock::now();
+}
 
 std::chrono::seconds SystemClock::LocalOffset() const {
   std::time_t now = std::time(nullptr);
@@ -33,14 +35,18 @@ std::chrono::seconds SystemClock::LocalOffset() const {
   return std::chrono::seconds(local.tm_gmtoff);
 }
 
-TimePoint Clock::UtcNow() { return Snapshot()->UtcNow(); }
+TimePoint Clock::UtcNow() {
+  return Snapshot()->UtcNow();
+}
 
 TimePoint Clock::LocalNow() {
   auto c = Snapshot();
   return c->UtcNow() + c->LocalOffset();
 }
 
-std::chrono::seconds Clock::LocalOffset() { return Snapshot()->LocalOffset(); }
+std::chrono::seconds Clock::LocalOffset() {
+  return Snapshot()->LocalOffset();
+}
 
 void Clock::Set(std::shared_ptr<IClock> clock) {
   std::lock_guard lock(ClockMutex());

@@ -67,7 +67,8 @@ class ConcurrentEvent {
   }
 
   void Unsubscribe(ListenerId id) {
-    Replace([id](List& list) { std::erase_if(list, [id](const auto& e) { return e.first == id; }); });
+    Replace(
+        [id](List& list) { std::erase_if(list, [id](const auto& e) { return e.first == id; }); });
   }
 
   void Clear() {

@@ -33,9 +33,12 @@ bool ForcedOn() {
 
 const char* LevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Info:
+      return "info";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
   }
   return "?";
 }
@@ -55,9 +58,15 @@ void Log::Write(LogLevel level, std::string_view message) {
                message.data());
 }
 
-void Log::SetEnabled(bool enabled) { State().enabled = enabled; }
-bool Log::Enabled() { return State().enabled.load() || ForcedOn(); }
-void Log::SetMinLevel(LogLevel level) { State().minLevel = static_cast<int>(level); }
+void Log::SetEnabled(bool enabled) {
+  State().enabled = enabled;
+}
+bool Log::Enabled() {
+  return State().enabled.load() || ForcedOn();
+}
+void Log::SetMinLevel(LogLevel level) {
+  State().minLevel = static_cast<int>(level);
+}
 
 void Log::SetSink(Sink sink) {
   std::lock_guard lock(State().mutex);
@@ -71,7 +80,9 @@ LogCapture::LogCapture() {
   });
 }
 
-LogCapture::~LogCapture() { Log::SetSink({}); }
+LogCapture::~LogCapture() {
+  Log::SetSink({});
+}
 
 std::vector<std::string> LogCapture::Errors() const {
   std::vector<std::string> out;

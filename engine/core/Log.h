@@ -59,7 +59,10 @@ class LogCapture {
   // Lines at error level only.
   std::vector<std::string> Errors() const;
   bool Contains(std::string_view fragment) const;
-  void Clear() { _lines.clear(); _levels.clear(); }
+  void Clear() {
+    _lines.clear();
+    _levels.clear();
+  }
 
  private:
   std::vector<std::string> _lines;

@@ -52,7 +52,8 @@ Quaternion LookRotation(const Vector3& forward, const Vector3& up) {
   if (len < 1e-6f) return Quaternion(1, 0, 0, 0);
   Vector3 f = forward / len;
   Vector3 r = glm::cross(up, f);
-  if (glm::length(r) < 1e-6f) r = glm::cross(Vector3(0, 0, 1) == f ? Vector3(0, 1, 0) : Vector3(0, 0, 1), f);
+  if (glm::length(r) < 1e-6f)
+    r = glm::cross(Vector3(0, 0, 1) == f ? Vector3(0, 1, 0) : Vector3(0, 0, 1), f);
   r = glm::normalize(r);
   Vector3 u = glm::cross(f, r);
   glm::mat3 m(r, u, f);  // columns: right, up, forward
@@ -64,7 +65,9 @@ Vector3 Lerp(const Vector3& a, const Vector3& b, float t) {
   return a + (b - a) * t;
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+float Lerp(float a, float b, float t) {
+  return a + (b - a) * Clamp01(t);
+}
 
 Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelta) {
   Vector3 d = target - current;
@@ -73,10 +76,13 @@ Vector3 MoveTowards(const Vector3& current, const Vector3& target, float maxDelt
   return current + d / dist * maxDelta;
 }
 
-float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float Clamp01(float v) {
+  return std::clamp(v, 0.0f, 1.0f);
+}
 
 bool Approximately(float a, float b) {
-  return std::fabs(b - a) < std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1920929e-7f * 8);
+  return std::fabs(b - a) <
+         std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), 1.1920929e-7f * 8);
 }
 
 }  // namespace engine::math

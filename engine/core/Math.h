@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
 
@@ -24,7 +25,9 @@ inline const Vector3 Right{1, 0, 0};
 
 // Rotation from Euler angles in degrees, applied about Z, then X, then Y.
 Quaternion Euler(const Vector3& degrees);
-inline Quaternion Euler(float x, float y, float z) { return Euler(Vector3{x, y, z}); }
+inline Quaternion Euler(float x, float y, float z) {
+  return Euler(Vector3{x, y, z});
+}
 // Euler angles in degrees (each in [0, 360)) of a rotation, inverse of Euler().
 Vector3 ToEuler(const Quaternion& q);
 // Rotation of `degrees` about `axis`.

@@ -7,7 +7,9 @@ std::mt19937& Random::Engine() {
   return engine;
 }
 
-void Random::Seed(uint32_t seed) { Engine().seed(seed); }
+void Random::Seed(uint32_t seed) {
+  Engine().seed(seed);
+}
 
 int Random::Range(int minInclusive, int maxExclusive) {
   if (maxExclusive <= minInclusive) return minInclusive;
@@ -21,6 +23,8 @@ float Random::Range(float minInclusive, float maxInclusive) {
   return d(Engine());
 }
 
-float Random::Value() { return Range(0.0f, 1.0f); }
+float Random::Value() {
+  return Range(0.0f, 1.0f);
+}
 
 }  // namespace engine

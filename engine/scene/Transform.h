@@ -1,0 +1,89 @@
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class SceneObject;
+
+// Position, rotation and scale of a scene object relative to its parent, and the tree of
+// objects. Every SceneObject has exactly one; it lives and dies with its object. World
+// values are computed from the parent chain on demand.
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : _object(owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& Object() const { return _object; }
+
+  const Vector3& LocalPosition() const { return _localPosition; }
+  void SetLocalPosition(const Vector3& p) { _localPosition = p; }
+  const Quaternion& LocalRotation() const { return _localRotation; }
+  void SetLocalRotation(const Quaternion& q) { _localRotation = glm::normalize(q); }
+  const Vector3& LocalScale() const { return _localScale; }
+  void SetLocalScale(const Vector3& s) { _localScale = s; }
+  Vector3 LocalEulerAngles() const { return math::ToEuler(_localRotation); }
+  void SetLocalEulerAngles(const Vector3& degrees) { _localRotation = math::Euler(degrees); }
+
+  Vector3 Position() const;
+  void SetPosition(const Vector3& worldPosition);
+  Quaternion Rotation() const;
+  void SetRotation(const Quaternion& worldRotation);
+  Vector3 EulerAngles() const { return math::ToEuler(Rotation()); }
+  void SetEulerAngles(const Vector3& degrees) { SetRotation(math::Euler(degrees)); }
+  // Approximate world scale (exact without rotated non-uniform parents).
+  Vector3 LossyScale() const;
+
+  Vector3 Forward() const { return Rotation() * math::Forward; }
+  Vector3 Up() const { return Rotation() * math::Up; }
+  Vector3 Right() const { return Rotation() * math::Right; }
+
+  Matrix4 LocalMatrix() const;
+  Matrix4 LocalToWorldMatrix() const;
+  Matrix4 WorldToLocalMatrix() const;
+  Vector3 TransformPoint(const Vector3& local) const;
+  Vector3 InverseTransformPoint(const Vector3& world) const;
+  Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
+  void Translate(const Vector3& worldDelta) { SetPosition(Position() + worldDelta); }
+  void Rotate(const Vector3& eulerDegrees) {
+    SetLocalRotation(_localRotation * math::Euler(eulerDegrees));
+  }
+  void LookAt(const Vector3& worldTarget, const Vector3& up = math::Up);
+
+  // Hierarchy. SetParent keeps the world position, rotation and scale unless told not to;
+  // a null parent makes the object a root. A parent that is this object or one of its
+  // descendants is refused (returns false).
+  Transform* Parent() const { return _parent; }
+  bool SetParent(Transform* parent, bool worldPositionStays = true);
+  size_t ChildCount() const { return _children.size(); }
+  Transform* GetChild(size_t index) const {
+    return index < _children.size() ? _children[index] : nullptr;
+  }
+  const std::vector<Transform*>& Children() const { return _children; }
+  int SiblingIndex() const;
+  void SetSiblingIndex(int index);
+  void SetAsLastSibling();
+  void SetAsFirstSibling();
+  bool IsChildOf(const Transform* ancestor) const;
+  Transform* Root();
+  // Finds a descendant by a '/'-separated path of names ("Panel/Button"); null when none.
+  Transform* Find(std::string_view path) const;
+
+ private:
+  friend class SceneObject;
+  friend class World;
+  void DetachChild(Transform* child);
+
+  SceneObject& _object;
+  Vector3 _localPosition{0, 0, 0};
+  Quaternion _localRotation{1, 0, 0, 0};
+  Vector3 _localScale{1, 1, 1};
+  Transform* _parent = nullptr;
+  std::vector<Transform*> _children;
+};
+
+}  // namespace engine
