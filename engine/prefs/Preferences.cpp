@@ -71,9 +71,10 @@ void Preferences::Open() {
   const std::filesystem::path folder = _file.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (ec) {
-    Log::Error("preferences file {}: cannot create folder {}: {}; preferences are kept in "
-               "memory for this run",
-               _file.string(), folder.string(), ec.message());
+    Log::Error(
+        "preferences file {}: cannot create folder {}: {}; preferences are kept in "
+        "memory for this run",
+        _file.string(), folder.string(), ec.message());
     return;
   }
   Result<PrefsDatabase::Opened> opened = PrefsDatabase::Open(_file);
@@ -83,12 +84,17 @@ void Preferences::Open() {
   }
   for (const std::string& warning : opened->Warnings) Log::Warning(warning);
   _values.reserve(opened->Loaded.size());
-  for (auto& [key, value] : opened->Loaded) _values.insert_or_assign(std::move(key), std::move(value));
+  for (auto& [key, value] : opened->Loaded)
+    _values.insert_or_assign(std::move(key), std::move(value));
   _db = std::move(opened->Database);
 }
 
-Preferences* Preferences::Instance() { return s_instance; }
-void Preferences::SetInstance(Preferences* prefs) { s_instance = prefs; }
+Preferences* Preferences::Instance() {
+  return s_instance;
+}
+void Preferences::SetInstance(Preferences* prefs) {
+  s_instance = prefs;
+}
 
 void Preferences::CheckThread() const {
   VELMOTH_ASSERT(std::this_thread::get_id() == _owner,
@@ -117,8 +123,12 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
   return v != nullptr ? *v : std::string(defaultValue);
 }
 
-void Preferences::SetInt(std::string_view key, int32_t value) { Set(key, value); }
-void Preferences::SetFloat(std::string_view key, float value) { Set(key, value); }
+void Preferences::SetInt(std::string_view key, int32_t value) {
+  Set(key, value);
+}
+void Preferences::SetFloat(std::string_view key, float value) {
+  Set(key, value);
+}
 void Preferences::SetString(std::string_view key, std::string_view value) {
   Set(key, std::string(value));
 }
@@ -185,6 +195,8 @@ void Preferences::OnApplicationPause(bool paused) {
   if (paused) Save();
 }
 
-void Preferences::OnApplicationQuit() { Save(); }
+void Preferences::OnApplicationQuit() {
+  Save();
+}
 
 }  // namespace engine

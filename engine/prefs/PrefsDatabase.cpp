@@ -18,7 +18,7 @@ constexpr int SchemaVersion = 1;
 
 // How long a save waits for another process (a second copy of the game) holding the
 // write lock before it reports failure.
-constexpr int BusyTimeoutMs = 2000;
+constexpr int BusyTimeoutMs = 1000;
 
 std::string_view ColumnText(sqlite3_stmt* statement, int column) {
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
@@ -55,8 +55,24 @@ PrefsDatabase::~PrefsDatabase() {
 }
 
 Status PrefsDatabase::Configure(Opened& out) {
-  // A file that is not a database fails here, at the first statement that reads it.
-  Result<std::string> mode = QueryText("PRAGMA journal_mode=WAL", "cannot read the file");
+  // Everything that could reject the file is read before anything is written, so a file
+  // that is not ours is left exactly as it was. A file that is not a database fails at
+  // this first read.
+  Result<std::string> layout = QueryText(
+      "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') "
+      "ORDER BY cid)",
+      "cannot read the file");
+  if (!layout) return Status::Fail(layout.ErrorMessage());
+  if (!layout->empty() && *layout != "key,type,value") {
+    return Status::Fail(
+        fmt::format("preferences file {}: not a preferences file (its prefs "
+                    "table has the columns {})",
+                    _file.string(), *layout));
+  }
+  Result<std::string> version = QueryText("PRAGMA user_version", "cannot read the file version");
+  if (!version) return Status::Fail(version.ErrorMessage());
+
+  Result<std::string> mode = QueryText("PRAGMA journal_mode=WAL", "cannot set the journal mode");
   if (!mode) return Status::Fail(mode.ErrorMessage());
   // WAL with synchronous=NORMAL: a commit is in the WAL file once it returns, so a killed
   // process keeps it, and WAL never leaves a half-written database behind. Only a power
@@ -69,12 +85,10 @@ Status PrefsDatabase::Configure(Opened& out) {
         "preferences file {}: WAL journal unavailable (mode '{}'), using a rollback journal",
         _file.string(), *mode));
   }
-  Result<std::string> sync = QueryText(wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL",
-                                       "cannot set synchronous mode");
+  Result<std::string> sync = QueryText(
+      wal ? "PRAGMA synchronous=NORMAL" : "PRAGMA synchronous=FULL", "cannot set synchronous mode");
   if (!sync) return Status::Fail(sync.ErrorMessage());
 
-  Result<std::string> version = QueryText("PRAGMA user_version", "cannot read the file version");
-  if (!version) return Status::Fail(version.ErrorMessage());
   Result<std::string> created = QueryText(
       "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, "
       "value) WITHOUT ROWID",
@@ -84,8 +98,8 @@ Status PrefsDatabase::Configure(Opened& out) {
     Result<std::string> set = QueryText("PRAGMA user_version=1", "cannot write the file version");
     if (!set) return Status::Fail(set.ErrorMessage());
   } else if (*version != std::to_string(SchemaVersion)) {
-    out.Warnings.push_back(fmt::format("preferences file {}: unknown file version {}",
-                                       _file.string(), *version));
+    out.Warnings.push_back(
+        fmt::format("preferences file {}: unknown file version {}", _file.string(), *version));
   }
   return {};
 }
@@ -153,9 +167,9 @@ Status PrefsDatabase::Load(Opened& out) {
         if (storage == SQLITE_TEXT || storage == SQLITE_BLOB) {
           const auto* bytes = static_cast<const char*>(sqlite3_column_blob(_selectAll, 2));
           const int size = sqlite3_column_bytes(_selectAll, 2);
-          out.Loaded.emplace_back(std::move(key),
-                                  bytes == nullptr ? std::string()
-                                                   : std::string(bytes, static_cast<size_t>(size)));
+          out.Loaded.emplace_back(
+              std::move(key),
+              bytes == nullptr ? std::string() : std::string(bytes, static_cast<size_t>(size)));
           ok = true;
         }
         break;
