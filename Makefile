@@ -1,6 +1,7 @@
 # Thin front over CMake + Ninja. `make run` and `make test` are the two commands a
 # newcomer needs; both install what is missing first.
-JOBS ?= $(shell nproc)
+# Capped: an address-sanitizer build of the whole tree needs ~1 GiB per job.
+JOBS ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 ARGS ?=
