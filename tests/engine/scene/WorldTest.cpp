@@ -1,0 +1,175 @@
+#include "engine/scene/World.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/WorldSystem.h"
+#include "tests/support/WorldFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* gJournal = nullptr;
+void Note(const std::string& s) {
+  gJournal->push_back(s);
+}
+
+// A system that notes each phase it is called in.
+class PhaseSystem : public WorldSystem {
+ public:
+  explicit PhaseSystem(World&) {}
+  void OnInput() override { Note("input"); }
+  void OnPhysics(float) override { Note("physics"); }
+  void OnTweens(float, float) override { Note("tweens"); }
+  void OnRender() override { Note("render"); }
+};
+
+class Hooks : public Component {
+  VELMOTH_COMPONENT(Hooks)
+ public:
+  explicit Hooks(std::string label) : Label(std::move(label)) {}
+  std::string Label;
+  bool ThrowInUpdate = false;
+  bool DestroyInLateUpdate = false;
+  void Awake() override { Note(Label + ".Awake"); }
+  void OnEnable() override { Note(Label + ".OnEnable"); }
+  void Start() override { Note(Label + ".Start"); }
+  void Update() override {
+    Note(Label + ".Update");
+    if (ThrowInUpdate) throw std::runtime_error("update failed");
+  }
+  void LateUpdate() override {
+    Note(Label + ".LateUpdate");
+    if (DestroyInLateUpdate) GetWorld().Destroy(&Object());
+  }
+  void OnDisable() override { Note(Label + ".OnDisable"); }
+  void OnDestroy() override { Note(Label + ".OnDestroy"); }
+};
+
+class WorldTest : public testing_support::WorldFixture {
+ protected:
+  WorldTest() { gJournal = &journal; }
+  ~WorldTest() override { gJournal = &sink; }
+  Hooks* Make(const std::string& label, SceneObject* parent = nullptr) {
+    return world.CreateObject(label, parent)->AddComponent<Hooks>(label);
+  }
+  std::vector<std::string> journal;
+  std::vector<std::string> sink;  // hooks that run while the fixture's world tears down
+};
+
+Routine NoteFrames() {
+  for (;;) {
+    Note("routine");
+    co_await NextFrame();
+    Note("routine");
+    co_await EndOfFrame();
+    Note("endOfFrame");
+    co_await NextFrame();
+  }
+}
+
+TEST_F(WorldTest, EachFrameRunsItsPhasesInTheDocumentedOrder) {
+  world.System<PhaseSystem>();
+  Hooks* h = Make("a");
+  world.MainThread().Post([] { Note("queue"); });
+  RunFrame();
+  h->StartRoutine(NoteFrames());
+  journal.clear();
+  world.MainThread().Post([] { Note("queue"); });
+  h->DestroyInLateUpdate = true;  // destroyed at the end of this frame
+  RunFrame();
+  std::vector<std::string> expected{"queue",      "input",       "physics",      "a.Update",
+                                    "routine",    "tweens",      "a.LateUpdate", "render",
+                                    "endOfFrame", "a.OnDisable", "a.OnDestroy"};
+  EXPECT_EQ(journal, expected);
+}
+
+TEST_F(WorldTest, LifeCycleHooksRunOnceInOrderAndStartWaitsForTheFirstFrame) {
+  Hooks* a = Make("a");
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+  journal.clear();
+  RunFrames(2);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate", "a.Update",
+                                               "a.LateUpdate"}));
+  journal.clear();
+  a->Object().SetActive(false);
+  RunFrame();
+  a->Object().SetActive(true);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
+  Hooks* parent = Make("p");
+  Hooks* child = Make("c", &parent->Object());
+  ObjectId pid = parent->Object().Id(), cid = child->Object().Id();
+  RunFrame();
+  journal.clear();
+  world.Destroy(&parent->Object());
+  EXPECT_TRUE(world.IsAlive(pid));  // still there until the frame ends
+  EXPECT_TRUE(parent->Object().IsDestroyed());
+  RunFrame();
+  EXPECT_FALSE(world.IsAlive(pid));
+  EXPECT_FALSE(world.IsAlive(cid));
+  // A destroyed-but-pending object gets no more Update calls in that frame.
+  for (const auto& line : journal) EXPECT_EQ(line.find("Update"), std::string::npos) << line;
+}
+
+TEST_F(WorldTest, UnloadSceneKeepsPersistentRoots) {
+  SceneObject* kept = world.CreateObject("app");
+  kept->SetPersistent(true);
+  world.CreateObject("level");
+  world.UnloadScene();
+  RunFrame();
+  ASSERT_EQ(world.Roots().size(), 1u);
+  EXPECT_EQ(world.Roots()[0]->Name(), "app");
+}
+
+TEST_F(WorldTest, AFailingUpdateIsLoggedAndTheOthersStillRun) {
+  LogCapture capture;
+  Hooks* bad = Make("bad");
+  bad->ThrowInUpdate = true;
+  Make("good");
+  RunFrames(2);
+  EXPECT_TRUE(capture.Contains("update failed"));
+  int goodUpdates = 0;
+  for (const auto& line : journal) goodUpdates += line == "good.Update";
+  EXPECT_EQ(goodUpdates, 2);
+}
+
+TEST_F(WorldTest, TimeScaleSlowsScaledTimeOnly) {
+  Time::SetTimeScale(0.5f);
+  RunFrames(60);
+  EXPECT_NEAR(Time::TimeSinceStart(), 0.5, 1e-3);
+  EXPECT_NEAR(Time::UnscaledTimeSinceStart(), 1.0, 1e-3);
+  EXPECT_EQ(Time::FrameCount(), 60u);
+}
+
+TEST_F(WorldTest, TransformsComposeThroughParentsAndReparentingKeepsTheWorldPose) {
+  SceneObject* parent = world.CreateObject("parent");
+  SceneObject* child = world.CreateObject("child", parent);
+  parent->GetTransform().SetLocalPosition({10, 0, 0});
+  parent->GetTransform().SetLocalEulerAngles({0, 90, 0});
+  parent->GetTransform().SetLocalScale({2, 2, 2});
+  child->GetTransform().SetLocalPosition({0, 0, 1});  // one unit forward of the parent
+  Vector3 world1 = child->GetTransform().Position();
+  EXPECT_NEAR(world1.x, 12, 1e-4);
+  EXPECT_NEAR(world1.z, 0, 1e-4);
+
+  child->GetTransform().SetParent(nullptr, true);
+  Vector3 world2 = child->GetTransform().Position();
+  EXPECT_NEAR(glm::length(world2 - world1), 0, 1e-4);
+  EXPECT_NEAR(child->GetTransform().LossyScale().x, 2, 1e-4);
+  EXPECT_EQ(world.Find("parent/child"), nullptr);
+  EXPECT_EQ(world.Find("child"), child);
+}
+
+}  // namespace
