@@ -1,0 +1,23 @@
+#pragma once
+
+#include "engine/canvas/LayoutGroup.h"
+
+namespace engine {
+
+// Children in cells of CellSize, filled row by row from the top-left; the number of
+// columns is ConstraintCount when Constraint is FixedColumnCount, otherwise as many as fit.
+class GridLayoutGroup : public LayoutGroup {
+  VELMOTH_COMPONENT(GridLayoutGroup)
+ public:
+  enum class ConstraintMode : int32_t { Flexible = 0, FixedColumnCount = 1, FixedRowCount = 2 };
+
+  Vector2 CellSize{100, 100};
+  Vector2 Spacing{0, 0};
+  ConstraintMode Constraint = ConstraintMode::Flexible;
+  int32_t ConstraintCount = 2;
+
+  void Fields(FieldVisitor& v) override;
+  void Arrange() override;
+};
+
+}  // namespace engine
