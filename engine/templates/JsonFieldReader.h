@@ -1,0 +1,71 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Result.h"
+#include "engine/scene/FieldVisitor.h"
+
+namespace engine {
+
+// Sets a component's fields from its JSON entry in a template. Fields missing from the
+// JSON keep their defaults; a value of the wrong JSON type, or a reference path that finds
+// nothing, records one error (the first) and leaves the field as it was. References are
+// '/'-paths of object names relative to `refBase` ("" or "." for `refBase` itself);
+// component references are {"path": ..., "type": ...} or a bare path (the first component
+// of the expected type). Keys the component never visited are reported by Finish().
+class JsonFieldReader : public FieldVisitor {
+ public:
+  // `context` starts every error ("UI/Home: object 'Panel', component Button").
+  JsonFieldReader(const nlohmann::json& fields, SceneObject* refBase, std::string context);
+
+  void Field(std::string_view name, bool& value) override;
+  void Field(std::string_view name, int32_t& value) override;
+  void Field(std::string_view name, int64_t& value) override;
+  void Field(std::string_view name, float& value) override;
+  void Field(std::string_view name, double& value) override;
+  void Field(std::string_view name, std::string& value) override;
+  void Field(std::string_view name, Vector2& value) override;
+  void Field(std::string_view name, Vector3& value) override;
+  void Field(std::string_view name, Vector4& value) override;
+  void Field(std::string_view name, Quaternion& value) override;
+  void Field(std::string_view name, Color& value) override;
+  void Field(std::string_view name, std::vector<int32_t>& value) override;
+  void Field(std::string_view name, std::vector<float>& value) override;
+  void Field(std::string_view name, std::vector<std::string>& value) override;
+  void Field(std::string_view name, nlohmann::json& value) override;
+  void ObjectRef(std::string_view name, SceneObject*& ref) override;
+  void ObjectRefs(std::string_view name, std::vector<SceneObject*>& refs) override;
+  void ComponentRef(std::string_view name, Component*& ref, ComponentTypeTest isType) override;
+  void ComponentRefs(std::string_view name, std::vector<Component*>& refs,
+                     ComponentTypeTest isType) override;
+
+  // The first error, or an error naming a JSON key that no field of the component matched.
+  Status Finish() const;
+
+  // Keys of a component entry that are not fields.
+  static bool IsReservedKey(std::string_view key) { return key == "type" || key == "enabled"; }
+
+ private:
+  // The JSON value of a field, or null when it is absent or an error was already recorded.
+  const nlohmann::json* Find(std::string_view name);
+  void Fail(std::string_view name, const std::string& what);
+  void WrongType(std::string_view name, std::string_view expected, const nlohmann::json& got);
+  bool ResolveObject(std::string_view name, const nlohmann::json& j, SceneObject*& out);
+  bool ResolveComponent(std::string_view name, const nlohmann::json& j, ComponentTypeTest isType,
+                        Component*& out);
+  template <class T>
+  bool ReadInteger(std::string_view name, const nlohmann::json& j, T& out);
+
+  const nlohmann::json& _fields;
+  SceneObject* _refBase;
+  std::string _context;
+  std::set<std::string, std::less<>> _seen;
+  std::optional<std::string> _error;
+};
+
+}  // namespace engine
