@@ -1,0 +1,320 @@
+#include "src/levels/LevelManager.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Clock.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/Preferences.h"
+#include "src/core/C.h"
+#include "src/levels/ILevelSource.h"
+#include "src/levels/ObjectCatalogue.h"
+#include "src/levels/SourceLevelData.h"
+
+namespace Game {
+
+namespace {
+
+LevelManager* gInstance = nullptr;
+
+// Removes the first element equal to `value`, if any.
+void RemoveFirst(std::vector<std::string>& list, const std::string& value) {
+  auto it = std::find(list.begin(), list.end(), value);
+  if (it != list.end()) list.erase(it);
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Shuffles in place from the end with a generator of its own seeded from the local
+// time's 100-nanosecond ticks (low 32 bits); the order is not part of any stored data.
+void ShuffleBoard(std::vector<std::string>& list) {
+  if (list.size() < 2) return;
+  const auto ticks =
+      std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
+          engine::Clock::LocalNow().time_since_epoch())
+          .count();
+  std::mt19937 random(static_cast<uint32_t>(ticks));
+  for (size_t n = list.size(); n >= 2; --n) {
+    std::uniform_int_distribution<size_t> pick(0, n - 1);
+    std::swap(list[pick(random)], list[n - 1]);
+  }
+}
+
+}  // namespace
+
+LevelManager::LevelManager(ILevelSource& levels, const ObjectCatalogue& catalogue,
+                           engine::Preferences& prefs)
+    : _levels(levels), _catalogue(catalogue), _prefs(prefs) {
+  VELMOTH_ASSERT(gInstance == nullptr, "only one LevelManager may exist");
+  gInstance = this;
+}
+
+LevelManager::~LevelManager() {
+  if (gInstance == this) gInstance = nullptr;
+}
+
+LevelManager* LevelManager::Instance() {
+  return gInstance;
+}
+
+LevelData LevelManager::CurrentLevelGenerate() const {
+  const std::string text = _prefs.GetString(KEY_LEVEL_GENERATION, DefaultLevelGeneration);
+  auto level = LevelData::FromJson(text, KEY_LEVEL_GENERATION);
+  if (!level) {
+    engine::Log::Error("{}; a new level will be generated", level.ErrorMessage());
+    LevelData placeholder;
+    placeholder.Index = -1;
+    return placeholder;
+  }
+  return std::move(level).Value();
+}
+
+void LevelManager::SetCurrentLevelGenerate(const LevelData& level) {
+  _prefs.SetString(KEY_LEVEL_GENERATION, level.ToJson());
+  _prefs.Save();
+}
+
+engine::Result<LevelData> LevelManager::GetLevel(int level) const {
+  if (level < _levels.GetTotalDefaultLevel())
+    return LevelData::FromJson(_levels.GetLevelData(level), _levels.LevelDataName(level));
+  return CurrentLevelGenerate();
+}
+
+void LevelManager::NextLevel() {
+  _levels.SetCurrentLevel(_levels.CurrentLevel() + 1);
+  GenerateNextLevel(_levels.CurrentLevel());
+}
+
+engine::Status LevelManager::LoadGeneration(std::string_view tableText, std::string_view source) {
+  engine::Status status;
+  auto table = LevelGenerateData::ParseTable(tableText, source);
+  if (table) {
+    _levelGenerations = std::move(table).Value();
+  } else {
+    engine::Log::Error("{}", table.ErrorMessage());
+    status = engine::Status::Fail(table.ErrorMessage());
+  }
+  if (CurrentLevelGenerate().Index < 0) GenerateNextLevel(_levels.CurrentLevel());
+  return status;
+}
+
+int LevelManager::CarryOverCount(int size, int level, float percentNew, float percentDelta) {
+  const int k = (level - 1) % 4;
+  const float share = percentNew + percentDelta * static_cast<float>(k);
+  const float c = (100.0f - share) * static_cast<float>(size) / 100.0f;
+  const float down = std::floor(c);
+  // Out-of-range shares (bad data) must not overflow the conversion.
+  if (!(down > static_cast<float>(std::numeric_limits<int>::min()))) return 0;
+  if (down >= static_cast<float>(std::numeric_limits<int>::max()))
+    return std::numeric_limits<int>::max();
+  return static_cast<int>(down);
+}
+
+const LevelGenerateData& LevelManager::EntryFor(int level) const {
+  for (const auto& entry : _levelGenerations)
+    if (entry.Level > level) return entry;
+  return _levelGenerations.back();
+}
+
+void LevelManager::GenerateNextLevel(int newIndex) {
+  const int total = _levels.GetTotalDefaultLevel();
+  if (newIndex < total) return;
+  if (_levelGenerations.empty()) {
+    engine::Log::Error("LevelManager: no generation table loaded; level {} not generated",
+                       newIndex);
+    return;
+  }
+
+  std::vector<std::string> baseBoard;
+  if (newIndex == total) {
+    if (total > 0) {
+      auto base =
+          LevelData::FromJson(_levels.GetLevelData(total - 1), _levels.LevelDataName(total - 1));
+      if (base)
+        baseBoard = std::move(base->Board);
+      else
+        engine::Log::Error("{}; level {} is generated without carried identifiers",
+                           base.ErrorMessage(), newIndex);
+    }
+  } else {
+    baseBoard = CurrentLevelGenerate().Board;
+  }
+
+  const LevelGenerateData& entry = EntryFor(newIndex);
+  const int size = engine::Random::Range(entry.Range[0], entry.Range[1]);
+  const int64_t seconds = int64_t{size} * C::GameConfig::DefaultTimePerObject * 3 -
+                          engine::Random::Range(entry.Duration[0], entry.Duration[1]);
+  // A negative Duration would mark a tutorial level, whose fixed positions a generated
+  // board does not have: such a level plays without a countdown instead.
+  const int32_t duration =
+      static_cast<int32_t>(std::clamp<int64_t>(seconds, 0, std::numeric_limits<int32_t>::max()));
+
+  int carry = CarryOverCount(size, newIndex, entry.PercentNew, entry.PercentDelta);
+  std::vector<std::string> carried;
+  while (carry > 0 && !baseBoard.empty()) {
+    const int at = engine::Random::Range(0, static_cast<int>(baseBoard.size()));
+    const std::string id = baseBoard[static_cast<size_t>(at)];
+    carried.push_back(id);
+    RemoveFirst(baseBoard, id);
+    --carry;
+  }
+
+  std::vector<std::string> candidates;
+  candidates.reserve(static_cast<size_t>(_catalogue.GetTotalObject3D()));
+  for (int i = 0; i < _catalogue.GetTotalObject3D(); ++i)
+    candidates.push_back(_catalogue.GetTemplateIDByIndex(i));
+
+  LevelData level;
+  level.Index = newIndex;
+  level.Duration = duration;
+  size_t next = 0;
+  while (static_cast<int>(level.Board.size()) < size) {
+    if (next < carried.size()) {
+      level.Board.push_back(carried[next++]);
+      continue;
+    }
+    if (candidates.empty()) break;
+    const int at = engine::Random::Range(0, static_cast<int>(candidates.size()));
+    std::string id = std::move(candidates[static_cast<size_t>(at)]);
+    candidates.erase(candidates.begin() + at);
+    if (!Contains(level.Board, id)) level.Board.push_back(std::move(id));
+  }
+  if (static_cast<int>(level.Board.size()) < size)
+    engine::Log::Warning("LevelManager: level {} has {} of {} entries; the catalogue ran out",
+                         newIndex, level.Board.size(), size);
+
+  SetCurrentLevelGenerate(level);
+}
+
+std::vector<std::string> LevelManager::CreatePoolIDs(const LevelConfigData& configData,
+                                                     int totalCount,
+                                                     std::vector<std::string>& reuseIDs) const {
+  std::vector<std::string> result;
+  const auto& groups = configData.Groups;
+  std::vector<int> counts(groups.size(), 0);
+  int assigned = 0;
+  for (size_t g = 0; g + 1 < groups.size(); ++g) {
+    counts[g] =
+        static_cast<int>(std::floor(groups[g].Percent * static_cast<float>(totalCount) / 100.0f));
+    assigned += counts[g];
+  }
+  if (!groups.empty()) counts.back() = totalCount - assigned;
+
+  for (size_t g = 0; g < groups.size(); ++g) {
+    std::vector<std::string> fresh;
+    for (const ObjectTemplate* t : _catalogue.GetTemplateObject3Ds(groups[g].Group))
+      fresh.push_back(t->ID);
+
+    std::vector<std::string> reusable;
+    for (const auto& id : reuseIDs)
+      if (Contains(fresh, id)) reusable.push_back(id);
+    for (const auto& id : reusable) {
+      RemoveFirst(reuseIDs, id);
+      RemoveFirst(fresh, id);
+    }
+
+    int picks = 0;
+    size_t nextReusable = 0;
+    while (picks < counts[g] && !fresh.empty()) {
+      if (nextReusable < reusable.size()) {
+        result.push_back(reusable[nextReusable++]);
+      } else {
+        const int at = engine::Random::Range(0, static_cast<int>(fresh.size()));
+        result.push_back(std::move(fresh[static_cast<size_t>(at)]));
+        fresh.erase(fresh.begin() + at);
+      }
+      ++picks;
+    }
+  }
+  return result;
+}
+
+engine::Status LevelManager::ImportLevels(std::string_view levelConfigsText,
+                                          std::string_view levelsText,
+                                          const std::filesystem::path& outputFolder,
+                                          std::string_view configsSource,
+                                          std::string_view levelsSource) {
+  auto configs = LevelConfigData::ParseList(levelConfigsText, configsSource);
+  if (!configs) {
+    engine::Log::Error("{}", configs.ErrorMessage());
+    return engine::Status::Fail(configs.ErrorMessage());
+  }
+  auto sources = SourceLevelData::ParseList(levelsText, levelsSource);
+  if (!sources) {
+    engine::Log::Error("{}", sources.ErrorMessage());
+    return engine::Status::Fail(sources.ErrorMessage());
+  }
+
+  size_t current = 0;
+  std::vector<std::string> reuse = {"[1]003", "[1]025", "[1]028"};
+  engine::Log::Error("Path: {}", outputFolder.string());
+
+  std::string failures;
+  for (int n = 2; n <= 80; ++n) {
+    if (configs->at(current).Level < n && current + 1 < configs->size()) ++current;
+    const LevelConfigData& mix = configs->at(current);
+
+    auto source = sources->find(n);
+    if (source == sources->end()) {
+      const std::string message = fmt::format("{}: level \"{}\" is missing", levelsSource, n);
+      engine::Log::Error("{}", message);
+      failures += (failures.empty() ? "" : "; ") + message;
+      continue;
+    }
+    const int total = source->second.ModelCount;
+
+    LevelData level;
+    level.Index = n;
+    level.Board = CreatePoolIDs(mix, total, reuse);
+    ShuffleBoard(level.Board);
+    level.Duration = source->second.Time;
+    if (static_cast<int>(level.Board.size()) < total)
+      engine::Log::Warning("{}: level {} has {} of {} entries; its groups ran out", configsSource,
+                           n, level.Board.size(), total);
+
+    reuse.clear();
+    const int carry = CarryOverCount(total, n, mix.PercentNew, mix.PercentDelta);
+    std::vector<std::string> copy = level.Board;
+    for (int i = 0; i < carry && !copy.empty(); ++i) {
+      const int at = engine::Random::Range(0, static_cast<int>(copy.size()));
+      reuse.push_back(copy[static_cast<size_t>(at)]);
+      copy.erase(copy.begin() + at);
+    }
+
+    if (level.Duration < 0)
+      level.Duration =
+          static_cast<int32_t>(level.Board.size()) * C::GameConfig::DefaultTimePerObject * 3;
+    else if (level.Duration == 0)
+      level.Duration = -1;
+    if (level.IsTutorial())
+      engine::Log::Warning("{}: level {} has Time 0 and becomes a tutorial level", levelsSource, n);
+
+    engine::Log::Error("Save Level: {}", n);
+    const auto file = outputFolder / fmt::format("level_{}.json", n);
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << level.ToJson() << '\n';
+    out.close();
+    if (!out) {
+      const std::string message = fmt::format("{}: cannot be written", file.string());
+      engine::Log::Error("{}", message);
+      failures += (failures.empty() ? "" : "; ") + message;
+    }
+  }
+
+  GenerateNextLevel(82);
+  if (!failures.empty()) return engine::Status::Fail(failures);
+  return {};
+}
+
+}  // namespace Game

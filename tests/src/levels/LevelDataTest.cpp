@@ -1,0 +1,142 @@
+#include "src/levels/LevelData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "src/levels/LevelConfigData.h"
+#include "src/levels/LevelGenerateData.h"
+#include "src/levels/SourceLevelData.h"
+
+namespace {
+
+using Game::LevelData;
+
+TEST(LevelDataTest, LevelTextKeepsKeyOrderAndRoundTrips) {
+  LevelData level;
+  level.Index = 7;
+  level.Board = {"[2]004", "[1]003", "[2]004"};
+  level.Duration = -1;
+  const std::string text = level.ToJson();
+  EXPECT_EQ(text, R"({"Index":7,"Board":["[2]004","[1]003","[2]004"],"Duration":-1})");
+  auto back = LevelData::FromJson(text, "level_7.json");
+  ASSERT_TRUE(back.Ok()) << back.ErrorMessage();
+  EXPECT_EQ(*back, level);
+}
+
+TEST(LevelDataTest, AbsentKeysKeepDefaults) {
+  struct Row {
+    const char* name;
+    const char* text;
+    int index;
+    size_t boardSize;
+    int duration;
+  };
+  const std::vector<Row> rows = {
+      {"only index (the saved placeholder)", R"({"Index":-1})", -1, 0, 60},
+      {"no duration plays 60 s", R"({"Index":4,"Board":["[1]001"]})", 4, 1, 60},
+      {"empty object", "{}", 0, 0, 60},
+      {"zero duration", R"({"Duration":0})", 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto level = LevelData::FromJson(row.text, "test");
+    ASSERT_TRUE(level.Ok()) << level.ErrorMessage();
+    EXPECT_EQ(level->Index, row.index);
+    EXPECT_EQ(level->Board.size(), row.boardSize);
+    EXPECT_EQ(level->Duration, row.duration);
+  }
+}
+
+TEST(LevelDataTest, BadLevelTextsNameTheSourceAndKey) {
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* fragment;
+  };
+  const std::vector<Row> rows = {
+      {"not json", R"({"Index":3,"Board":[)", "not valid JSON"},
+      {"array instead of object", R"([1,2])", "not a JSON object"},
+      {"index as text", R"({"Index":"3"})", "\"Index\""},
+      {"index too large", R"({"Index":4294967296})", "\"Index\""},
+      {"fractional duration", R"({"Duration":1.5})", "\"Duration\""},
+      {"board of numbers", R"({"Board":[1,2]})", "\"Board\""},
+      {"board not an array", R"({"Board":"[1]001"})", "\"Board\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto level = LevelData::FromJson(row.text, "Levels/level_9.json");
+    ASSERT_FALSE(level.Ok());
+    EXPECT_NE(level.ErrorMessage().find("Levels/level_9.json"), std::string::npos)
+        << level.ErrorMessage();
+    EXPECT_NE(level.ErrorMessage().find(row.fragment), std::string::npos) << level.ErrorMessage();
+  }
+}
+
+TEST(LevelTablesTest, GenerationTableReadsEntriesAndRejectsMissingBounds) {
+  auto table = Game::LevelGenerateData::ParseTable(
+      R"([{"Level":100,"PercentNew":40,"PercentDelta":5.5,"Range":[10,12,99],"Duration":[3,8]}])",
+      "Data/level_generation");
+  ASSERT_TRUE(table.Ok()) << table.ErrorMessage();
+  ASSERT_EQ(table->size(), 1u);
+  EXPECT_EQ(table->at(0).Level, 100);
+  EXPECT_FLOAT_EQ(table->at(0).PercentDelta, 5.5f);
+  EXPECT_EQ(table->at(0).Range[1], 12);
+  EXPECT_EQ(table->at(0).Duration[0], 3);
+
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* fragment;
+  };
+  const std::vector<Row> rows = {
+      {"not json", "[{", "not valid JSON"},
+      {"empty table", "[]", "non-empty"},
+      {"one range bound",
+       R"([{"Level":1,"PercentNew":0,"PercentDelta":0,"Range":[5],"Duration":[1,2]}])",
+       "\"Range\""},
+      {"no duration", R"([{"Level":1,"PercentNew":0,"PercentDelta":0,"Range":[5,6]}])",
+       "\"Duration\""},
+      {"level as text",
+       R"([{"Level":"1","PercentNew":0,"PercentDelta":0,"Range":[5,6],"Duration":[1,2]}])",
+       "\"Level\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto bad = Game::LevelGenerateData::ParseTable(row.text, "Data/level_generation");
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_NE(bad.ErrorMessage().find("Data/level_generation"), std::string::npos);
+    EXPECT_NE(bad.ErrorMessage().find(row.fragment), std::string::npos) << bad.ErrorMessage();
+  }
+}
+
+TEST(LevelTablesTest, SourceListAndLevelMixParse) {
+  auto sources = Game::SourceLevelData::ParseList(
+      R"({"2":{"Models":[1,2,3,4],"Time":-1},"10":{"Models":[],"Time":90}})", "Data/levels");
+  ASSERT_TRUE(sources.Ok()) << sources.ErrorMessage();
+  EXPECT_EQ(sources->at(2).ModelCount, 4);
+  EXPECT_EQ(sources->at(2).Time, -1);
+  EXPECT_EQ(sources->at(10).Time, 90);
+
+  auto badKey =
+      Game::SourceLevelData::ParseList(R"({"two":{"Models":[],"Time":1}})", "Data/levels");
+  ASSERT_FALSE(badKey.Ok());
+  EXPECT_NE(badKey.ErrorMessage().find("\"two\""), std::string::npos) << badKey.ErrorMessage();
+
+  auto mix = Game::LevelConfigData::ParseList(
+      R"([{"Level":10,"Groups":[{"Group":"1","Percent":60},{"Group":"2","Percent":40}],
+           "PercentNew":30,"PercentDelta":10}])",
+      "Data/level_configs");
+  ASSERT_TRUE(mix.Ok()) << mix.ErrorMessage();
+  ASSERT_EQ(mix->at(0).Groups.size(), 2u);
+  EXPECT_EQ(mix->at(0).Groups[1].Group, "2");
+  EXPECT_FLOAT_EQ(mix->at(0).Groups[0].Percent, 60.0f);
+
+  auto badMix = Game::LevelConfigData::ParseList(R"([{"Level":10,"Groups":[{"Group":1}]}])",
+                                                 "Data/level_configs");
+  ASSERT_FALSE(badMix.Ok());
+  EXPECT_NE(badMix.ErrorMessage().find("Data/level_configs"), std::string::npos);
+}
+
+}  // namespace
