@@ -1,0 +1,72 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Result.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class World;
+
+// How to open the window. Sizes are in window points; on high-DPI screens the drawable
+// (and so the world's screen) has more pixels.
+struct WindowOptions {
+  std::string Title = "Velmoth";
+  int Width = 540;
+  int Height = 960;
+  bool Resizable = true;
+  // A hidden window still has a working OpenGL context: tests and headless screenshots
+  // draw into it without showing anything.
+  bool Hidden = false;
+  bool VSync = true;
+};
+
+// An SDL window with an OpenGL 3.3 core context, and the pump that turns SDL events into
+// the world's input and application events. Made by the program (or a test) on the main
+// thread, before the renderer; the context is current on that thread for the window's
+// whole life. Destroying it destroys the context, so the renderer must let go first.
+class Window {
+ public:
+  // Opens the window. Tries the platform's video driver first, then SDL's offscreen
+  // driver (EGL, no X server needed); fails with a message saying why when neither gives
+  // an OpenGL 3.3 context, so the caller can run headless instead.
+  static Result<std::unique_ptr<Window>> Create(const WindowOptions& options = {});
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  // Size of the drawable in pixels (what OpenGL renders into).
+  int DrawableWidth() const;
+  int DrawableHeight() const;
+  // SDL's name for the video driver in use ("x11", "offscreen", ...).
+  std::string VideoDriver() const;
+
+  // Reads every pending event and hands it on: mouse and touch to Input as pointer
+  // events of finger 0 (bottom-left origin, drawable pixels), Escape and Android back as
+  // the back key, minimise and restore as application pause, focus changes as
+  // application focus, size changes as the world's screen size, and a quit request as
+  // World::Quit(). Also sets the world's screen size to the drawable size.
+  void PumpEvents(World& world);
+  // Shows the frame drawn since the last call.
+  void Present();
+  bool Minimized() const { return _minimized; }
+
+ private:
+  Window(SDL_Window* window, void* context);
+  // The engine finger of an SDL finger; with `create` a free one is taken; -1 when none.
+  int FingerFor(long long sdlFinger, bool create);
+
+  SDL_Window* _window;
+  void* _context;
+  bool _minimized = false;
+  // SDL finger ids of the fingers down now, by engine finger id (-1 free). The first finger
+  // down becomes finger 0, like the mouse.
+  static constexpr int MaxFingers = 10;
+  long long _fingers[MaxFingers];
+  bool _mouseDown = false;
+};
+
+}  // namespace engine

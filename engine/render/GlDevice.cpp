@@ -1,0 +1,725 @@
+#include "engine/render/GlDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGloss;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iColor2;
+layout(location = 10) in vec4 iParams;
+layout(location = 11) in vec4 iCenter;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec4 vColor;
+out float vGloss;
+out vec3 vWorld;
+out vec4 vLight;
+out float vReceive;
+void main() {
+  vec4 world = iModel * vec4(aPos, 1.0);
+  vWorld = world.xyz;
+  vNormal = transpose(inverse(mat3(iModel))) * aNormal;
+  float t = clamp((aPos.y - iParams.z) * iParams.w, 0.0, 1.0);
+  vColor = aColor * mix(iColor, iColor2, iParams.y * t);
+  vGloss = max(aGloss, iParams.x);
+  vLight = uLightViewProj * world;
+  vReceive = iCenter.w;
+  gl_Position = uViewProj * world;
+}
+)";
+
+constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColor;
+in float vGloss;
+in vec3 vWorld;
+in vec4 vLight;
+in float vReceive;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+uniform float uShadowStrength;
+uniform float uShadowRadius;
+uniform vec2 uShadowTexel;
+out vec4 fragColor;
+float ShadowFactor(float ndl) {
+  if (uShadows == 0 || vReceive < 0.5) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  float bias = 0.0008 + 0.002 * (1.0 - ndl);
+  float sum = 0.0;
+  for (int y = -2; y <= 2; ++y)
+    for (int x = -2; x <= 2; ++x)
+      sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * uShadowRadius * 0.5,
+                                      p.z - bias));
+  return mix(1.0, sum / 25.0, uShadowStrength);
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  float ndl = max(dot(n, -uLightDir), 0.0);
+  float shadow = ShadowFactor(ndl);
+  vec3 v = normalize(uCameraPos - vWorld);
+  vec3 h = normalize(v - uLightDir);
+  float spec = pow(max(dot(n, h), 0.0), mix(8.0, 96.0, vGloss)) * vGloss * 0.8;
+  vec3 c = vColor.rgb * (uAmbient + uLightColor * ndl * shadow) + uLightColor * spec * shadow;
+  fragColor = vec4(c, vColor.a);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
+)";
+
+constexpr const char* kEmptyFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Pushes every vertex away from the instance's centre in screen space, so the grown
+// silhouette has no gaps at hard edges (normals would split there).
+constexpr const char* kOutlineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 10) in vec4 iParams;
+layout(location = 11) in vec4 iCenter;
+uniform mat4 uViewProj;
+uniform vec2 uViewport;
+uniform float uGrow;
+out vec4 vColor;
+void main() {
+  vec4 c = uViewProj * iModel * vec4(aPos, 1.0);
+  vec4 cc = uViewProj * iModel * vec4(iCenter.xyz, 1.0);
+  vec2 halfSize = uViewport * 0.5;
+  vec2 p = c.xy / c.w * halfSize;
+  vec2 pc = cc.xy / cc.w * halfSize;
+  vec2 d = p - pc;
+  float len = length(d);
+  d = len > 1e-4 ? d / len : vec2(0.0);
+  p += d * iParams.x * uGrow;
+  gl_Position = vec4(p / halfSize * c.w, c.z, c.w);
+  vColor = iColor;
+}
+)";
+
+constexpr const char* kColorFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+constexpr const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aCorner;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vCorner;
+void main() {
+  vColor = aColor;
+  vCorner = aCorner;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kParticleFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vCorner;
+out vec4 fragColor;
+void main() {
+  float r = length(vCorner);
+  if (r > 1.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * smoothstep(1.0, 0.6, r));
+}
+)";
+
+constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+  vUV = aUV;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUV) * vColor; }
+)";
+
+Result<GLuint> CompileStage(GLenum stage, const char* source, const char* name) {
+  GLuint shader = glCreateShader(stage);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+    glDeleteShader(shader);
+    return Result<GLuint>::Fail(fmt::format("shader '{}' ({}) does not compile: {}", name,
+                                            stage == GL_VERTEX_SHADER ? "vertex" : "fragment",
+                                            log));
+  }
+  return shader;
+}
+
+Result<GLuint> LinkProgram(const char* vertex, const char* fragment, const char* name) {
+  auto vs = CompileStage(GL_VERTEX_SHADER, vertex, name);
+  if (!vs) return Result<GLuint>::Fail(vs.ErrorMessage());
+  auto fs = CompileStage(GL_FRAGMENT_SHADER, fragment, name);
+  if (!fs) {
+    glDeleteShader(*vs);
+    return Result<GLuint>::Fail(fs.ErrorMessage());
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, *vs);
+  glAttachShader(program, *fs);
+  glLinkProgram(program);
+  glDeleteShader(*vs);
+  glDeleteShader(*fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+    glDeleteProgram(program);
+    return Result<GLuint>::Fail(fmt::format("shader '{}' does not link: {}", name, log));
+  }
+  return program;
+}
+
+GLint Uniform(GLuint program, const char* name) {
+  return glGetUniformLocation(program, name);
+}
+
+void SetMatrix(GLuint program, const char* name, const Matrix4& m) {
+  glUniformMatrix4fv(Uniform(program, name), 1, GL_FALSE, &m[0][0]);
+}
+
+}  // namespace
+
+GlDevice::GlDevice() = default;
+
+GlDevice::~GlDevice() {
+  FreeTarget();
+  for (auto& [key, m] : _meshes) {
+    glDeleteVertexArrays(1, &m.Vao);
+    GLuint buffers[] = {m.Vbo, m.Ebo, m.InstanceVbo};
+    glDeleteBuffers(3, buffers);
+  }
+  for (auto& [key, t] : _textures) glDeleteTextures(1, &t.Name);
+  for (GLuint p : {_litProgram, _shadowProgram, _outlineProgram, _particleProgram, _uiProgram})
+    if (p) glDeleteProgram(p);
+  if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+  if (_shadowTex) glDeleteTextures(1, &_shadowTex);
+  if (_whiteTex) glDeleteTextures(1, &_whiteTex);
+  GLuint vaos[] = {_particleVao, _uiVao};
+  glDeleteVertexArrays(2, vaos);
+  GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo};
+  glDeleteBuffers(3, buffers);
+}
+
+Status GlDevice::Init() {
+  if (epoxy_gl_version() < 33)
+    return Status::Fail(fmt::format("OpenGL 3.3 needed, the context has {}.{}",
+                                    epoxy_gl_version() / 10, epoxy_gl_version() % 10));
+  struct ProgramSource {
+    GLuint* Target;
+    const char* Vertex;
+    const char* Fragment;
+    const char* Name;
+  };
+  ProgramSource programs[] = {
+      {&_litProgram, kLitVertex, kLitFragment, "lit"},
+      {&_shadowProgram, kShadowVertex, kEmptyFragment, "shadow"},
+      {&_outlineProgram, kOutlineVertex, kColorFragment, "outline"},
+      {&_particleProgram, kParticleVertex, kParticleFragment, "particle"},
+      {&_uiProgram, kUiVertex, kUiFragment, "ui"},
+  };
+  for (auto& p : programs) {
+    auto linked = LinkProgram(p.Vertex, p.Fragment, p.Name);
+    if (!linked) return Status::Fail(linked.ErrorMessage());
+    *p.Target = *linked;
+  }
+
+  glGenTextures(1, &_whiteTex);
+  glBindTexture(GL_TEXTURE_2D, _whiteTex);
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  glGenVertexArrays(1, &_particleVao);
+  glGenBuffers(1, &_particleVbo);
+  glBindVertexArray(_particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, Position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, Color)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
+                        reinterpret_cast<void*>(offsetof(ParticleVertex, Corner)));
+
+  glGenVertexArrays(1, &_uiVao);
+  glGenBuffers(1, &_uiVbo);
+  glGenBuffers(1, &_uiEbo);
+  glBindVertexArray(_uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiEbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, Position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, UV)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                        reinterpret_cast<void*>(offsetof(UiVertex, Tint)));
+  glBindVertexArray(0);
+  return {};
+}
+
+void GlDevice::FreeTarget() {
+  if (_fbo) glDeleteFramebuffers(1, &_fbo);
+  if (_colorTex) glDeleteTextures(1, &_colorTex);
+  if (_depthRb) glDeleteRenderbuffers(1, &_depthRb);
+  _fbo = _colorTex = _depthRb = 0;
+  _width = _height = 0;
+}
+
+void GlDevice::BeginFrame(int width, int height) {
+  _drawCalls = 0;
+  width = std::max(width, 1);
+  height = std::max(height, 1);
+  if (width != _width || height != _height || !_fbo) {
+    FreeTarget();
+    _width = width;
+    _height = height;
+    glGenTextures(1, &_colorTex);
+    glBindTexture(GL_TEXTURE_2D, _colorTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &_depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, _depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTex, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              _depthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("Renderer: the {}x{} frame target is incomplete", width, height);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(0, 0, _width, _height);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  _viewX = _viewY = 0;
+  _viewW = _width;
+  _viewH = _height;
+}
+
+GlDevice::GpuMesh& GlDevice::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
+  auto it = _meshes.find(mesh.get());
+  // The same address may belong to a new mesh once the old one died.
+  if (it != _meshes.end() && it->second.Source.lock() == mesh) return it->second;
+  if (it != _meshes.end()) {
+    glDeleteVertexArrays(1, &it->second.Vao);
+    GLuint buffers[] = {it->second.Vbo, it->second.Ebo, it->second.InstanceVbo};
+    glDeleteBuffers(3, buffers);
+    _meshes.erase(it);
+  }
+  GpuMesh gpu;
+  gpu.Source = mesh;
+  gpu.IndexCount = static_cast<int>(mesh->Indices.size());
+  glGenVertexArrays(1, &gpu.Vao);
+  glGenBuffers(1, &gpu.Vbo);
+  glGenBuffers(1, &gpu.Ebo);
+  glGenBuffers(1, &gpu.InstanceVbo);
+  glBindVertexArray(gpu.Vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.Vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->Vertices.size() * sizeof(MeshVertex)),
+               mesh->Vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.Ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(mesh->Indices.size() * sizeof(uint32_t)),
+               mesh->Indices.data(), GL_STATIC_DRAW);
+  auto vertexAttr = [](GLuint loc, GLint n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offset));
+  };
+  vertexAttr(0, 3, offsetof(MeshVertex, Position));
+  vertexAttr(1, 3, offsetof(MeshVertex, Normal));
+  vertexAttr(2, 4, offsetof(MeshVertex, Color));
+  vertexAttr(3, 1, offsetof(MeshVertex, Gloss));
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.InstanceVbo);
+  auto instanceAttr = [](GLuint loc, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(MeshInstance),
+                          reinterpret_cast<void*>(offset));
+    glVertexAttribDivisor(loc, 1);
+  };
+  for (GLuint col = 0; col < 4; ++col)
+    instanceAttr(4 + col, offsetof(MeshInstance, Model) + col * sizeof(Vector4));
+  instanceAttr(8, offsetof(MeshInstance, Color));
+  instanceAttr(9, offsetof(MeshInstance, Color2));
+  instanceAttr(10, offsetof(MeshInstance, Params));
+  instanceAttr(11, offsetof(MeshInstance, Center));
+  glBindVertexArray(0);
+  return _meshes[mesh.get()] = gpu;
+}
+
+void GlDevice::UploadInstances(GpuMesh& gpu, const std::vector<MeshInstance>& instances) {
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.InstanceVbo);
+  if (instances.size() > gpu.InstanceCapacity) {
+    gpu.InstanceCapacity = std::max<size_t>(instances.size(), gpu.InstanceCapacity * 2);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(gpu.InstanceCapacity * sizeof(MeshInstance)), nullptr,
+                 GL_DYNAMIC_DRAW);
+  }
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(instances.size() * sizeof(MeshInstance)),
+                  instances.data());
+}
+
+void GlDevice::RenderShadowMap(const std::vector<MeshBatch>& casters, const Matrix4& lightViewProj,
+                               int size) {
+  size = std::clamp(size, 64, 8192);
+  if (size != _shadowSize) {
+    if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
+    if (_shadowTex) glDeleteTextures(1, &_shadowTex);
+    _shadowSize = size;
+    glGenTextures(1, &_shadowTex);
+    glBindTexture(GL_TEXTURE_2D, _shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &_shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, _shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
+  glViewport(0, 0, size, size);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glClearDepth(1.0);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  // Pushing depth away from the light keeps lit faces from shadowing themselves.
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  glUseProgram(_shadowProgram);
+  SetMatrix(_shadowProgram, "uLightViewProj", lightViewProj);
+  for (const auto& batch : casters) {
+    if (batch.Instances.empty() || !batch.Source || batch.Source->Indices.empty()) continue;
+    GpuMesh& gpu = MeshFor(batch.Source);
+    UploadInstances(gpu, batch.Instances);
+    glBindVertexArray(gpu.Vao);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.IndexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.Instances.size()));
+    ++_drawCalls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(_viewX, _viewY, _viewW, _viewH);
+}
+
+void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
+                         Color background) {
+  _viewX = x;
+  _viewY = y;
+  _viewW = std::max(width, 1);
+  _viewH = std::max(height, 1);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(_viewX, _viewY, _viewW, _viewH);
+  GLbitfield mask = 0;
+  if (clearColor) {
+    glClearColor(background.r, background.g, background.b, 1.0f);
+    mask |= GL_COLOR_BUFFER_BIT;
+  }
+  if (clearDepth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+  if (!mask) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(_viewX, _viewY, _viewW, _viewH);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClear(mask);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void GlDevice::DrawMeshes(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
+                          const Vector3& cameraPosition, const LightingParams& light) {
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(_litProgram);
+  SetMatrix(_litProgram, "uViewProj", viewProj);
+  SetMatrix(_litProgram, "uLightViewProj", light.LightViewProjection);
+  glUniform3fv(Uniform(_litProgram, "uLightDir"), 1, &light.Direction[0]);
+  glUniform3fv(Uniform(_litProgram, "uLightColor"), 1, &light.Color[0]);
+  glUniform3fv(Uniform(_litProgram, "uAmbient"), 1, &light.Ambient[0]);
+  glUniform3fv(Uniform(_litProgram, "uCameraPos"), 1, &cameraPosition[0]);
+  bool shadows = light.Shadows && _shadowTex != 0;
+  glUniform1i(Uniform(_litProgram, "uShadows"), shadows ? 1 : 0);
+  glUniform1f(Uniform(_litProgram, "uShadowStrength"), light.ShadowStrength);
+  glUniform1f(Uniform(_litProgram, "uShadowRadius"), light.ShadowSoftness);
+  float texel = _shadowSize > 0 ? 1.0f / static_cast<float>(_shadowSize) : 0.0f;
+  glUniform2f(Uniform(_litProgram, "uShadowTexel"), texel, texel);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, _shadowTex);
+  glUniform1i(Uniform(_litProgram, "uShadowMap"), 1);
+  glActiveTexture(GL_TEXTURE0);
+  for (const auto& batch : batches) {
+    if (batch.Instances.empty() || !batch.Source || batch.Source->Indices.empty()) continue;
+    GpuMesh& gpu = MeshFor(batch.Source);
+    UploadInstances(gpu, batch.Instances);
+    glBindVertexArray(gpu.Vao);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.IndexCount, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(batch.Instances.size()));
+    ++_drawCalls;
+  }
+  glBindVertexArray(0);
+}
+
+void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
+                            int viewportWidth, int viewportHeight) {
+  if (batches.empty()) return;
+  glUseProgram(_outlineProgram);
+  SetMatrix(_outlineProgram, "uViewProj", viewProj);
+  glUniform2f(Uniform(_outlineProgram, "uViewport"), static_cast<float>(viewportWidth),
+              static_cast<float>(viewportHeight));
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_BLEND);
+  glEnable(GL_STENCIL_TEST);
+  glStencilMask(0xFF);
+  glClear(GL_STENCIL_BUFFER_BIT);
+  // First the silhouettes into the stencil only, then the grown shapes where the stencil
+  // is still clear: what remains is a ring around each silhouette.
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 0) {
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glStencilFunc(GL_ALWAYS, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+      glUniform1f(Uniform(_outlineProgram, "uGrow"), 0.0f);
+    } else {
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glUniform1f(Uniform(_outlineProgram, "uGrow"), 1.0f);
+    }
+    for (const auto& batch : batches) {
+      if (batch.Instances.empty() || !batch.Source || batch.Source->Indices.empty()) continue;
+      GpuMesh& gpu = MeshFor(batch.Source);
+      UploadInstances(gpu, batch.Instances);
+      glBindVertexArray(gpu.Vao);
+      glDrawElementsInstanced(GL_TRIANGLES, gpu.IndexCount, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(batch.Instances.size()));
+      ++_drawCalls;
+    }
+  }
+  glDisable(GL_STENCIL_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+void GlDevice::DrawParticles(const std::vector<ParticleVertex>& vertices, const Matrix4& viewProj) {
+  if (vertices.empty()) return;
+  glUseProgram(_particleProgram);
+  SetMatrix(_particleProgram, "uViewProj", viewProj);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_STENCIL_TEST);
+  glBindVertexArray(_particleVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _particleVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ParticleVertex)),
+               vertices.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+  ++_drawCalls;
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+uint32_t GlDevice::TextureFor(const std::shared_ptr<Image>& image) {
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return _whiteTex;
+  auto& entry = _textures[image->Id()];
+  if (entry.Name && entry.Version == image->Version() && entry.Linear == image->LinearFilter)
+    return entry.Name;
+  if (!entry.Name) glGenTextures(1, &entry.Name);
+  entry.Source = image;
+  entry.Version = image->Version();
+  entry.Linear = image->LinearFilter;
+  glBindTexture(GL_TEXTURE_2D, entry.Name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Image rows run top to bottom, so texture coordinate v = 0 is the top row, as UiVertex
+  // UVs expect.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->Width(), image->Height(), 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, image->Pixels().data());
+  GLint filter = image->LinearFilter ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return entry.Name;
+}
+
+void GlDevice::DrawUi(const UiDrawList& list) {
+  if (list.Commands.empty() || list.Vertices.empty() || list.Indices.empty()) return;
+  // An index past the vertices would make the GPU read memory that is not ours.
+  uint32_t maxIndex = *std::max_element(list.Indices.begin(), list.Indices.end());
+  if (maxIndex >= list.Vertices.size()) {
+    Log::Error("Renderer: a UI draw list indexes vertex {} of {}; the list is skipped", maxIndex,
+               list.Vertices.size());
+    return;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glViewport(0, 0, _width, _height);
+  glUseProgram(_uiProgram);
+  glUniform2f(Uniform(_uiProgram, "uScreen"), static_cast<float>(_width),
+              static_cast<float>(_height));
+  glUniform1i(Uniform(_uiProgram, "uTexture"), 0);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(_uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _uiVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.Vertices.size() * sizeof(UiVertex)),
+               list.Vertices.data(), GL_STREAM_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _uiEbo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(list.Indices.size() * sizeof(uint32_t)), list.Indices.data(),
+               GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  const size_t indexCount = list.Indices.size();
+  for (const auto& cmd : list.Commands) {
+    // A command that reaches past the index list would read stale GPU memory.
+    if (cmd.IndexCount == 0 || cmd.FirstIndex >= indexCount ||
+        cmd.IndexCount > indexCount - cmd.FirstIndex)
+      continue;
+    if (cmd.HasClip) {
+      if (cmd.ClipWidth <= 0 || cmd.ClipHeight <= 0) continue;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(cmd.ClipX), static_cast<GLint>(cmd.ClipY),
+                static_cast<GLsizei>(cmd.ClipWidth + 0.5f),
+                static_cast<GLsizei>(cmd.ClipHeight + 0.5f));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    glBindTexture(GL_TEXTURE_2D, TextureFor(cmd.Texture));
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.IndexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<size_t>(cmd.FirstIndex) * sizeof(uint32_t)));
+    ++_drawCalls;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+}
+
+std::shared_ptr<Image> GlDevice::ReadPixels(bool opaque) const {
+  if (!_fbo) return nullptr;
+  auto image = std::make_shared<Image>(_width, _height);
+  std::vector<uint8_t> raw(static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, _width, _height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  // GL rows run bottom to top; Image rows top to bottom.
+  const size_t row = static_cast<size_t>(_width) * 4;
+  auto& out = image->Pixels();
+  for (int y = 0; y < _height; ++y)
+    std::memcpy(out.data() + static_cast<size_t>(y) * row,
+                raw.data() + static_cast<size_t>(_height - 1 - y) * row, row);
+  if (opaque)
+    for (size_t i = 3; i < out.size(); i += 4) out[i] = 255;
+  image->Touch();
+  return image;
+}
+
+void GlDevice::PresentToWindow() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+}
+
+void GlDevice::CollectGarbage() {
+  for (auto it = _meshes.begin(); it != _meshes.end();) {
+    if (it->second.Source.expired()) {
+      glDeleteVertexArrays(1, &it->second.Vao);
+      GLuint buffers[] = {it->second.Vbo, it->second.Ebo, it->second.InstanceVbo};
+      glDeleteBuffers(3, buffers);
+      it = _meshes.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = _textures.begin(); it != _textures.end();) {
+    if (it->second.Source.expired()) {
+      glDeleteTextures(1, &it->second.Name);
+      it = _textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine

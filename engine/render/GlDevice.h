@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Result.h"
+#include "engine/gfx/Image.h"
+#include "engine/gfx/UiDrawList.h"
+#include "engine/render/RenderBatch.h"
+
+namespace engine {
+
+// The OpenGL 3.3 core backend of the Renderer: shaders, buffers, the offscreen frame
+// target, the shadow map, and the GPU copies of meshes and images. Only this file pair
+// talks to GL. Made by Renderer::InitGraphics with a context current; destroyed before the
+// context goes. GL names are plain integers here so no GL header leaks out.
+class GlDevice {
+ public:
+  GlDevice();
+  ~GlDevice();
+  GlDevice(const GlDevice&) = delete;
+  GlDevice& operator=(const GlDevice&) = delete;
+
+  Status Init();
+
+  // Starts a frame of width × height pixels: (re)makes the target and counts from zero.
+  void BeginFrame(int width, int height);
+  // Draws the casters' depth from the light into the shadow map.
+  void RenderShadowMap(const std::vector<MeshBatch>& casters, const Matrix4& lightViewProj,
+                       int size);
+  // Points drawing at a viewport of the target and clears it.
+  void BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
+                 Color background);
+  void DrawMeshes(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
+                  const Vector3& cameraPosition, const LightingParams& light);
+  // Rings around the silhouettes of the instances (Color is the ring's colour, Params.x
+  // its width in pixels), above whatever was drawn.
+  void DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
+                    int viewportWidth, int viewportHeight);
+  void DrawParticles(const std::vector<ParticleVertex>& vertices, const Matrix4& viewProj);
+  // Screen-space triangles over the whole target, in pixels with the origin bottom-left.
+  void DrawUi(const UiDrawList& list);
+  // The target's pixels, row 0 at the top.
+  std::shared_ptr<Image> ReadPixels(bool opaque) const;
+  // Copies the target to the window's framebuffer.
+  void PresentToWindow();
+  // Forgets GPU copies of meshes and images nobody holds any more.
+  void CollectGarbage();
+
+  int DrawCalls() const { return _drawCalls; }
+  int Width() const { return _width; }
+  int Height() const { return _height; }
+
+ private:
+  struct GpuMesh {
+    std::weak_ptr<const Mesh> Source;
+    uint32_t Vao = 0, Vbo = 0, Ebo = 0, InstanceVbo = 0;
+    int IndexCount = 0;
+    size_t InstanceCapacity = 0;
+  };
+  struct GpuTexture {
+    std::weak_ptr<Image> Source;
+    uint32_t Name = 0;
+    uint32_t Version = 0;
+    bool Linear = true;
+  };
+
+  GpuMesh& MeshFor(const std::shared_ptr<const Mesh>& mesh);
+  void UploadInstances(GpuMesh& gpu, const std::vector<MeshInstance>& instances);
+  uint32_t TextureFor(const std::shared_ptr<Image>& image);
+  void FreeTarget();
+
+  uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
+           _uiProgram = 0;
+  uint32_t _fbo = 0, _colorTex = 0, _depthRb = 0;
+  uint32_t _shadowFbo = 0, _shadowTex = 0;
+  int _shadowSize = 0;
+  uint32_t _particleVao = 0, _particleVbo = 0;
+  uint32_t _uiVao = 0, _uiVbo = 0, _uiEbo = 0;
+  uint32_t _whiteTex = 0;
+  int _width = 0, _height = 0;
+  int _viewX = 0, _viewY = 0, _viewW = 0, _viewH = 0;
+  int _drawCalls = 0;
+  std::unordered_map<const Mesh*, GpuMesh> _meshes;
+  std::unordered_map<uint64_t, GpuTexture> _textures;
+};
+
+}  // namespace engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+
+#include "engine/core/Color.h"
+#include "engine/models/Aabb.h"
+#include "engine/models/Mesh.h"
+#include "engine/render/Material.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+// Draws a mesh at its object's transform, lit by the scene's directional light. Many
+// renderers may share one mesh; the renderer draws all of them in one instanced call per
+// pass. An outlined renderer gets a ring of OutlineColor, OutlineWidth pixels wide, around
+// its silhouette, drawn above the 3D scene. Registers with the world's Renderer while
+// active and enabled; main thread only.
+class MeshRenderer : public Component {
+  VELMOTH_COMPONENT(MeshRenderer)
+
+ public:
+  const std::shared_ptr<const Mesh>& GetMesh() const { return _mesh; }
+  void SetMesh(std::shared_ptr<const Mesh> mesh) { _mesh = std::move(mesh); }
+
+  Material SurfaceMaterial;
+  bool CastShadows = true;
+  bool ReceiveShadows = true;
+  bool Outlined = false;
+  Color OutlineColor{1.0f, 0.85f, 0.1f, 1.0f};
+  float OutlineWidth = 4;  // screen pixels
+
+  // The mesh's bounds carried into world space (empty without a mesh).
+  Aabb WorldBounds() const;
+
+  void Fields(FieldVisitor& v) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  std::shared_ptr<const Mesh> _mesh;
+};
+
+}  // namespace engine
