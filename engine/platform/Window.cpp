@@ -87,7 +87,8 @@ Window::Window(SDL_Window* window, void* context) : _window(window), _context(co
 Window::~Window() {
   SDL_GL_DeleteContext(static_cast<SDL_GLContext>(_context));
   SDL_DestroyWindow(_window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  // Video stays initialised until the process ends: shutting it down unloads the GL
+  // driver, and a later window would pay for loading it again.
 }
 
 int Window::DrawableWidth() const {

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include "engine/gfx/GfxScene.h"
+#include "engine/render/Light.h"
+#include "engine/render/ParticleBurst.h"
+#include "engine/scene/Layers.h"
+#include "tests/engine/render/RenderFixture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+using engine::Vector3;
+using testing_support::RenderFixture;
+
+// Draws fixed quads: a solid one and a two-colour texture (top half red, bottom half blue),
+// optionally clipped.
+class TestLayer : public engine::IUiLayer {
+ public:
+  int SortingOrder() const override { return 0; }
+  void BuildDrawList(engine::UiDrawList& out, int, int) override {
+    for (const auto& q : Quads) {
+      const Vector2 corners[4] = {
+          {q.X, q.Y}, {q.X + q.W, q.Y}, {q.X + q.W, q.Y + q.H}, {q.X, q.Y + q.H}};
+      const Vector2 uvs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+      engine::UiDrawCommand clip;
+      clip.HasClip = q.Clipped;
+      clip.ClipX = q.ClipX;
+      clip.ClipY = q.ClipY;
+      clip.ClipWidth = q.ClipW;
+      clip.ClipHeight = q.ClipH;
+      out.AddQuad(q.Texture, corners, uvs, q.Tint, &clip);
+    }
+  }
+  struct Quad {
+    float X, Y, W, H;
+    Color Tint;
+    std::shared_ptr<engine::Image> Texture;
+    bool Clipped = false;
+    float ClipX = 0, ClipY = 0, ClipW = 0, ClipH = 0;
+  };
+  std::vector<Quad> Quads;
+};
+
+std::shared_ptr<engine::Image> TopRedBottomBlue() {
+  auto image = engine::Image::Create(4, 4, Color{0, 0, 1, 1});
+  for (int x = 0; x < 4; ++x)
+    for (int y = 0; y < 2; ++y) image->SetPixel(x, y, Color{1, 0, 0, 1});
+  image->LinearFilter = false;
+  return image;
+}
+
+TEST_F(RenderFixture, SceneShowsEachObjectInItsColourWhereTheCameraSeesIt) {
+  AddBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, Color{0.8f, 0.8f, 0.8f, 1});
+  AddBox("Red", {-1.5f, 0.5f, 1.5f}, {1, 1, 1}, Color{1, 0, 0, 1});
+  AddBox("Green", {1.5f, 0.5f, -1.5f}, {1, 1, 1}, Color{0, 1, 0, 1});
+  auto image = Frame();
+  ASSERT_TRUE(image);
+
+  EXPECT_TRUE(IsMostly(AtWorld(*image, {-1.5f, 1, 1.5f}), 'r'));
+  EXPECT_TRUE(IsMostly(AtWorld(*image, {1.5f, 1, -1.5f}), 'g'));
+  // Red is at +Z, which is up on this camera's screen: the upper half holds it.
+  Vector3 red = camera->WorldToScreenPoint({-1.5f, 1, 1.5f});
+  EXPECT_GT(red.y, image->Height() / 2.0f);
+  Color ground = AtWorld(*image, {0, 0, 0});
+  EXPECT_GT(ground.r, 0.3f);
+  EXPECT_NEAR(ground.r, ground.g, 0.05f);
+  EXPECT_NEAR(ground.r, ground.b, 0.08f);
+  EXPECT_LE(renderer->LastFrameStats().DrawCalls, 2);  // shadow + lit, one mesh
+}
+
+TEST_F(RenderFixture, CameraBackgroundShowsWhereNothingIsDrawn) {
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  for (auto p : {Vector2{2, 2}, Vector2{135, 240}, Vector2{268, 478}}) {
+    Color c = At(*image, p.x, p.y);
+    EXPECT_NEAR(c.b, 0.5f, 0.02f);
+    EXPECT_LT(c.r + c.g, 0.02f);
+  }
+}
+
+TEST_F(RenderFixture, SoftShadowDarkensTheGroundAwayFromTheLight) {
+  AddBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, Color{0.8f, 0.8f, 0.8f, 1});
+  AddBox("Floating", {0, 1.5f, 0}, {1, 1, 1}, Color{1, 1, 1, 1});
+  engine::SceneObject* sun = world.CreateObject("Sun");
+  // Travels down and towards +Z at 45 degrees: the shadow falls 1.5 units towards +Z.
+  sun->GetTransform().SetEulerAngles({45, 0, 0});
+  sun->AddComponent<engine::Light>()->ShadowStrength = 1.0f;
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  Color shadowed = AtWorld(*image, {0, 0, 1.5f});
+  Color lit = AtWorld(*image, {0, 0, -2.5f});
+  EXPECT_LT(shadowed.r, lit.r * 0.8f) << shadowed.r << " vs " << lit.r;
+}
+
+TEST_F(RenderFixture, CanvasIsDrawnAboveTheSceneWithTexturesAndClips) {
+  AddBox("Red", {0, 0.5f, 0}, {3, 1, 3}, Color{1, 0, 0, 1});
+  TestLayer layer;
+  Vector3 s = camera->WorldToScreenPoint({0, 1, 0});
+  // A green square over the red box, a textured square at the bottom left, and a wide
+  // yellow bar clipped to its left half.
+  layer.Quads.push_back({s.x - 10, s.y - 10, 20, 20, Color{0, 1, 0, 1}});
+  layer.Quads.push_back({10, 10, 40, 40, Color::White(), TopRedBottomBlue()});
+  layer.Quads.push_back({0, 400, 270, 30, Color{1, 1, 0, 1}, nullptr, true, 0, 400, 135, 30});
+  world.System<engine::GfxScene>().AddUiLayer(&layer);
+  auto image = Frame();
+  world.System<engine::GfxScene>().RemoveUiLayer(&layer);
+  ASSERT_TRUE(image);
+
+  EXPECT_TRUE(IsMostly(At(*image, s.x, s.y), 'g'));
+  EXPECT_TRUE(IsMostly(At(*image, s.x + 25, s.y), 'r'));  // the box around the square
+  EXPECT_TRUE(IsMostly(At(*image, 30, 45), 'r'));         // the texture's top row is on top
+  EXPECT_TRUE(IsMostly(At(*image, 30, 15), 'b'));
+  Color clipped = At(*image, 60, 415);
+  EXPECT_GT(clipped.r, 0.9f);
+  EXPECT_GT(clipped.g, 0.9f);
+  Color outside = At(*image, 200, 415);
+  EXPECT_LT(outside.g, 0.1f);  // background blue, not the bar
+}
+
+TEST_F(RenderFixture, OverlayCoversSceneAndCanvas) {
+  AddBox("Red", {0, 0.5f, 0}, {3, 1, 3}, Color{1, 0, 0, 1});
+  TestLayer layer;
+  layer.Quads.push_back({0, 0, 270, 100, Color{0, 1, 0, 1}});
+  auto& gfx = world.System<engine::GfxScene>();
+  gfx.AddUiLayer(&layer);
+
+  struct Row {
+    const char* name;
+    std::shared_ptr<engine::Image> texture;
+  };
+  const Row rows[] = {{"colour", nullptr}, {"texture", TopRedBottomBlue()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    gfx.Overlay.Visible = true;
+    gfx.Overlay.Tint = row.texture ? Color::White() : Color{1, 0, 1, 1};
+    gfx.Overlay.Texture = row.texture;
+    auto image = Frame();
+    ASSERT_TRUE(image);
+    for (float y : {5.0f, 50.0f, 200.0f, 280.0f, 470.0f}) {
+      Color c = At(*image, 135, y);
+      if (!row.texture) {
+        EXPECT_GT(c.r, 0.95f);
+        EXPECT_LT(c.g, 0.05f);
+        EXPECT_GT(c.b, 0.95f);
+      } else {
+        EXPECT_TRUE(IsMostly(c, y > 240 ? 'r' : 'b')) << "y " << y;
+      }
+    }
+  }
+  gfx.RemoveUiLayer(&layer);
+}
+
+TEST_F(RenderFixture, OutlineRingsTheSilhouetteInItsColour) {
+  AddBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, Color{0.5f, 0.5f, 0.5f, 1});
+  auto* box = AddBox("Picked", {0, 0.5f, 0}, {2, 1, 2}, Color{1, 0, 0, 1});
+  box->Outlined = true;
+  box->OutlineColor = Color{0, 1, 1, 1};
+  box->OutlineWidth = 6;
+  auto image = Frame();
+  ASSERT_TRUE(image);
+
+  Vector3 c = camera->WorldToScreenPoint({0, 1, 0});
+  Vector3 edge = camera->WorldToScreenPoint({1, 1, 0});
+  Vector3 top = camera->WorldToScreenPoint({0, 1, 1});
+  float rightEdge = edge.x, topEdge = top.y;
+  auto cyan = [](Color p) { return p.g > 0.8f && p.b > 0.8f && p.r < 0.2f; };
+  EXPECT_TRUE(IsMostly(At(*image, c.x, c.y), 'r'));           // inside stays lit
+  EXPECT_TRUE(cyan(At(*image, rightEdge + 3, c.y)));          // right of it
+  EXPECT_TRUE(cyan(At(*image, c.x, topEdge + 3)));            // above it
+  EXPECT_TRUE(cyan(At(*image, rightEdge + 2, topEdge + 2)));  // at the corner
+  EXPECT_FALSE(cyan(At(*image, rightEdge + 14, c.y)));        // not beyond
+  box->Outlined = false;
+  image = Frame();
+  EXPECT_FALSE(cyan(At(*image, rightEdge + 3, c.y)));
+}
+
+TEST_F(RenderFixture, CamerasDrawInDepthOrderWithTheirMasksAndClearFlags) {
+  auto* box = AddBox("Idle", {0, 0.5f, 0}, {8, 1, 8}, Color{1, 0, 0, 1});
+  box->Object().SetLayer(engine::Layers::IdleObject);
+  engine::SceneObject* second = world.CreateObject("Overlay camera");
+  second->GetTransform().SetPosition({0, 10, 0});
+  second->GetTransform().SetEulerAngles({90, 0, 0});
+  auto* cam2 = second->AddComponent<engine::Camera>();
+  cam2->FieldOfView = 40;
+  cam2->Depth = 5;
+  cam2->Rect = {0.5f, 0, 0.5f, 1};
+  cam2->BackgroundColor = {0, 0.6f, 0, 1};
+  cam2->CullingMask = engine::Layers::Mask(engine::Layers::Default);
+  // Made after the second camera but drawn first (lower depth): the second's right half
+  // must cover it.
+  camera->Depth = -1;
+
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(IsMostly(At(*image, 100, 240), 'r'));  // left half: the main camera
+  EXPECT_TRUE(IsMostly(At(*image, 200, 240), 'g'));  // right half: mask hides the box
+  EXPECT_EQ(renderer->LastFrameStats().Cameras, 2);
+
+  cam2->ClearFlags = engine::CameraClearFlags::Depth;
+  cam2->CullingMask = engine::Layers::All;
+  image = Frame();
+  EXPECT_TRUE(IsMostly(At(*image, 200, 240), 'r'));  // no clear: the box shows through
+}
+
+TEST_F(RenderFixture, CapturesHoldTheSceneWithOrWithoutTheCanvas) {
+  AddBox("Red", {0, 0.5f, 2}, {3, 1, 1}, Color{1, 0, 0, 1});
+  TestLayer layer;
+  layer.Quads.push_back({0, 0, 270, 60, Color{0, 1, 0, 1}});
+  auto& gfx = world.System<engine::GfxScene>();
+  gfx.AddUiLayer(&layer);
+  gfx.Overlay.Visible = true;
+  gfx.Overlay.Tint = Color{1, 1, 1, 0.5f};
+  std::shared_ptr<engine::Image> withUi, sceneOnly;
+  gfx.RequestCapture([&](std::shared_ptr<engine::Image> i) { withUi = std::move(i); }, true);
+  gfx.RequestCapture([&](std::shared_ptr<engine::Image> i) { sceneOnly = std::move(i); }, false);
+  runner.RunFrame();
+  gfx.RemoveUiLayer(&layer);
+  ASSERT_TRUE(withUi && sceneOnly);
+  ASSERT_EQ(withUi->Width(), 270);
+  ASSERT_EQ(withUi->Height(), 480);
+  EXPECT_TRUE(IsMostly(At(*withUi, 135, 30), 'g'));
+  EXPECT_TRUE(IsMostly(At(*sceneOnly, 135, 30), 'b'));
+  // Captures stop below the overlay, and keep the picture upright.
+  Vector3 red = camera->WorldToScreenPoint({0, 1, 2});
+  EXPECT_GT(red.y, 240);
+  EXPECT_TRUE(IsMostly(At(*sceneOnly, red.x, red.y), 'r'));
+  EXPECT_TRUE(IsMostly(At(*withUi, red.x, red.y), 'r'));
+}
+
+TEST_F(RenderFixture, ParticleBurstShowsItsColourWhileItLives) {
+  engine::SceneObject* o = world.CreateObject("Burst");
+  o->GetTransform().SetPosition({0, 1, 0});
+  auto* burst = o->AddComponent<engine::ParticleBurst>();
+  burst->Count = 60;
+  burst->Speed = 0.2f;
+  burst->Size = 1.0f;
+  burst->Lifetime = 0.5f;
+  burst->Gravity = 0;
+  burst->StartColor = Color{1, 1, 0, 1};
+  burst->Play();
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  Color c = AtWorld(*image, {0, 1, 0});
+  EXPECT_GT(c.r, 0.6f);
+  EXPECT_GT(c.g, 0.6f);
+  runner.RunSeconds(0.6f);
+  EXPECT_FALSE(burst->IsPlaying());
+  image = renderer->ReadScreen();
+  c = AtWorld(*image, {0, 1, 0});
+  EXPECT_LT(c.r, 0.1f);
+}
+
+TEST_F(RenderFixture, ManyObjectsShareFewDrawCalls) {
+  auto sphere = std::make_shared<engine::Mesh>(engine::geometry::RoundedBox({1, 1, 1}, 0.3f, 3));
+  sphere->RecalculateBounds();
+  for (int i = 0; i < 200; ++i) {
+    auto* r = AddBox("B" + std::to_string(i), {(i % 20) * 0.3f - 3, 0.2f, (i / 20) * 0.5f - 2.5f},
+                     {0.2f, 0.2f, 0.2f}, Color{0.3f, 0.6f, 0.9f, 1});
+    if (i % 2) r->SetMesh(sphere);
+    r->Outlined = i == 7;
+  }
+  Frame();
+  // shadow + lit for each of two meshes, plus the outline's two passes
+  EXPECT_LE(renderer->LastFrameStats().DrawCalls, 6);
+  EXPECT_EQ(renderer->LastFrameStats().MeshInstances, 200);
+}
+
+}  // namespace
