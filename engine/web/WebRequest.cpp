@@ -1,0 +1,102 @@
+#include "engine/web/WebRequest.h"
+
+#include <httplib.h>
+
+#include <exception>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "engine/web/WebUrl.h"
+
+namespace engine {
+namespace {
+
+std::string Describe(httplib::Error error) {
+  switch (error) {
+    case httplib::Error::Connection:
+      return "could not connect";
+    case httplib::Error::ConnectionTimeout:
+      return "timed out while connecting";
+    case httplib::Error::Read:
+      return "no complete answer before the timeout (or the connection closed)";
+    case httplib::Error::Write:
+      return "could not send the request";
+    case httplib::Error::ExceedRedirectCount:
+      return "too many redirects";
+    case httplib::Error::SSLConnection:
+      return "TLS connection failed";
+    case httplib::Error::SSLServerVerification:
+      return "the server's certificate could not be verified";
+    default:
+      return httplib::to_string(error);
+  }
+}
+
+// Runs on the worker thread; writes the result, then publishes it with Done.
+void Perform(const WebUrl& url, WebRequest::Options options, WebRequest::State& state,
+             const std::string& shownUrl) {
+  try {
+    httplib::Client client(url.Origin());
+    auto seconds = std::chrono::duration_cast<std::chrono::microseconds>(options.Timeout);
+    client.set_connection_timeout(seconds);
+    client.set_read_timeout(seconds);
+    client.set_write_timeout(seconds);
+    client.set_follow_location(true);
+    httplib::Result result = client.Get(url.Target);
+    if (!result) {
+      state.Error = fmt::format("GET {} failed: {}", shownUrl, Describe(result.error()));
+    } else {
+      state.Code = result->status;
+      state.Body = result->body;
+      if (state.Code < 200 || state.Code > 299) state.Error = fmt::format("HTTP {}", state.Code);
+    }
+  } catch (const std::exception& e) {
+    state.Error = fmt::format("GET {} failed: {}", shownUrl, e.what());
+  }
+  state.Done.store(true, std::memory_order_release);
+}
+
+}  // namespace
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
+  return Get(url, Options{});
+}
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, Options options) {
+  auto state = std::make_shared<State>();
+  std::shared_ptr<WebRequest> request(new WebRequest(url, state));
+  Result<WebUrl> parsed = WebUrl::Parse(url);
+  if (!parsed) {
+    state->Error = parsed.ErrorMessage();
+    state->Done.store(true, std::memory_order_release);
+    return request;
+  }
+  // The worker owns a share of the state, so dropping the request never leaves it writing
+  // into freed memory.
+  try {
+    std::thread([state, target = std::move(parsed).Value(), options, url] {
+      Perform(target, options, *state, url);
+    }).detach();
+  } catch (const std::exception& e) {
+    state->Error = fmt::format("GET {} failed: no worker thread ({})", url, e.what());
+    state->Done.store(true, std::memory_order_release);
+  }
+  return request;
+}
+
+const std::string& WebRequest::Error() const {
+  static const std::string none;
+  return IsDone() ? _state->Error : none;
+}
+
+const std::string& WebRequest::Text() const {
+  static const std::string none;
+  return IsDone() ? _state->Body : none;
+}
+
+Until WebRequest::Wait() const {
+  return Until([state = _state] { return state->Done.load(std::memory_order_acquire); });
+}
+
+}  // namespace engine
