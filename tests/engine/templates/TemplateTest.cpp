@@ -28,7 +28,7 @@ constexpr const char* kScreen = R"({
   "components": [
     {"type": "Mover", "flag": true, "count": -7, "big": 9000000000, "speed": 2.5,
      "precise": 0.125, "name": "m", "size": [1, 2], "offset": [3, 4, 5], "box": [1, 2, 3, 4],
-     "turn": [0, 0, 0.70710677, 0.70710677], "tint": "#FF000080", "ids": [1, 2, 3],
+     "turn": [0, 0.6, 0, 0.8], "tint": "#FF000080", "ids": [1, 2, 3],
      "weights": [0.5, 1.5], "tags": ["a", "b"], "extra": {"k": [1, "x"]}, "kind": 2,
      "target": "Panel/Button", "stops": [".", "", "Panel", "Side"],
      "press": {"path": "Panel/Button", "type": "Button"},
@@ -37,7 +37,7 @@ constexpr const char* kScreen = R"({
   "children": [
     {"name": "Panel",
      "children": [
-       {"name": "Button", "transform": {"quaternion": [0, 0, 0, 1]},
+       {"name": "Button", "transform": {"quaternion": [0, 0, 1, 1]},
         "components": [{"type": "Button", "label": "Play", "target": "."},
                        {"type": "Label", "text": "on button"}]}
      ]},
@@ -94,6 +94,11 @@ TEST_F(TemplateTest, BuildsTheTreeWithTransformsFieldsAndReferences) {
   const Transform& t = root->GetTransform();
   EXPECT_EQ(t.LocalPosition(), Vector3(1, 2, 3));
   EXPECT_EQ(t.LocalScale(), Vector3(2, 2, 2));
+  // [x, y, z, w] is normalised: a quarter turn about Z.
+  const Quaternion& q = button.GetTransform().LocalRotation();
+  EXPECT_NEAR(q.z, 0.70710677f, 1e-6);
+  EXPECT_NEAR(q.w, 0.70710677f, 1e-6);
+  EXPECT_NEAR(q.x, 0.0f, 1e-6);
   Vector3 forward = t.LocalRotation() * math::Forward;
   EXPECT_NEAR(forward.x, 1, 1e-5);
   EXPECT_NEAR(forward.z, 0, 1e-5);
@@ -109,8 +114,9 @@ TEST_F(TemplateTest, BuildsTheTreeWithTransformsFieldsAndReferences) {
   EXPECT_EQ(m->Size, Vector2(1, 2));
   EXPECT_EQ(m->Offset, Vector3(3, 4, 5));
   EXPECT_EQ(m->Box, Vector4(1, 2, 3, 4));
-  EXPECT_NEAR(m->Turn.z, 0.70710677f, 1e-6);
-  EXPECT_NEAR(m->Turn.w, 0.70710677f, 1e-6);
+  EXPECT_EQ(m->Turn.y, 0.6f);
+  EXPECT_EQ(m->Turn.w, 0.8f);
+  EXPECT_EQ(m->Turn.x, 0.0f);
   EXPECT_EQ(m->Tint, (Color{1, 0, 0, 128 / 255.0f}));
   EXPECT_EQ(m->Ids, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(m->Weights, (std::vector<float>{0.5f, 1.5f}));
