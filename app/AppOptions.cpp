@@ -1,0 +1,59 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+
+#include <fmt/format.h>
+
+namespace Game {
+
+const char* AppUsage() {
+  return "usage: velmoth [--headless] [--frames N] [--screenshot FILE.png] [--script FILE.json] "
+         "[--autoplay]\n"
+         "  --headless        no window, fixed 1/60 s frames, as fast as possible\n"
+         "  --frames N        stop after N frames\n"
+         "  --screenshot FILE write a PNG of the last frame\n"
+         "  --script FILE     play the steps of a JSON script (wait, down, move, up, "
+         "screenshot)\n"
+         "  --autoplay        reserved: the game plays itself\n";
+}
+
+engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args) {
+  using R = engine::Result<AppOptions>;
+  AppOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size() || args[i + 1].empty()) return nullptr;
+      (void)what;
+      return &args[++i];
+    };
+    if (a == "--headless") {
+      options.Headless = true;
+    } else if (a == "--autoplay") {
+      options.Autoplay = true;
+    } else if (a == "--help" || a == "-h") {
+      options.Help = true;
+    } else if (a == "--frames") {
+      const std::string* v = value("N");
+      if (!v) return R::Fail("--frames needs a number of frames");
+      int64_t n = 0;
+      auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+      if (ec != std::errc() || end != v->data() + v->size() || n <= 0)
+        return R::Fail(fmt::format("--frames: '{}' is not a positive whole number", *v));
+      options.Frames = n;
+    } else if (a == "--screenshot") {
+      const std::string* v = value("FILE");
+      if (!v) return R::Fail("--screenshot needs a file name");
+      options.ScreenshotPath = *v;
+    } else if (a == "--script") {
+      const std::string* v = value("FILE");
+      if (!v) return R::Fail("--script needs a file name");
+      options.ScriptPath = *v;
+    } else {
+      return R::Fail(fmt::format("unknown argument '{}'", a));
+    }
+  }
+  return options;
+}
+
+}  // namespace Game

@@ -1,0 +1,173 @@
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppOptions.h"
+#include "app/DemoScene.h"
+#include "app/PlayScript.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/GfxScene.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/WindowedRunner.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "engine/runner/HeadlessRunner.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+volatile std::sig_atomic_t gInterrupted = 0;
+
+void OnInterrupt(int) {
+  gInterrupted = 1;
+}
+
+// Headless runs without a frame limit or script stop after this many frames (10 s).
+constexpr int64_t kDefaultHeadlessFrames = 600;
+
+// Writes the last drawn frame; without graphics a blank picture of the screen size, as
+// captures give headless.
+bool WriteScreenshot(engine::World& world, const std::string& path) {
+  auto image = world.System<engine::Renderer>().ReadScreen();
+  if (!image)
+    image =
+        engine::Image::Create(world.ScreenWidth(), world.ScreenHeight(), engine::Color::Black());
+  if (!image->SavePng(path)) return false;
+  std::printf("Screenshot written: %s (%dx%d)\n", path.c_str(), image->Width(), image->Height());
+  return true;
+}
+
+void PrintPositions(const Game::DemoScene::Contents& scene, float time) {
+  std::string line = fmt::format("t={:5.2f}s", time);
+  size_t shown = std::min<size_t>(scene.Objects.size(), 4);
+  for (size_t i = 0; i < shown; ++i) {
+    auto p = scene.Objects[i]->GetTransform().Position();
+    line += fmt::format("  {} ({:.2f}, {:.2f}, {:.2f})", scene.Objects[i]->Name(), p.x, p.y, p.z);
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = Game::ParseAppOptions(args);
+  if (!parsed) {
+    std::fprintf(stderr, "velmoth: %s\n%s", parsed.ErrorMessage().c_str(), Game::AppUsage());
+    return 2;
+  }
+  const Game::AppOptions options = parsed.Value();
+  if (options.Help) {
+    std::printf("%s", Game::AppUsage());
+    return 0;
+  }
+  std::optional<Game::PlayScript> script;
+  if (!options.ScriptPath.empty()) {
+    auto loaded = Game::PlayScript::Load(options.ScriptPath);
+    if (!loaded) {
+      std::fprintf(stderr, "velmoth: %s\n", loaded.ErrorMessage().c_str());
+      return 2;
+    }
+    script = std::move(loaded.Value());
+  }
+  if (options.Autoplay) std::printf("--autoplay: not available yet; showing the demo scene.\n");
+
+  engine::RegisterRenderComponents();
+  // The window must outlive the world: the renderer frees its GL objects first.
+  std::unique_ptr<engine::Window> window;
+  engine::World world;
+  bool headless = options.Headless;
+  // A headless run that has to take pictures still draws, into a hidden window.
+  bool wantsPictures = !options.ScreenshotPath.empty() ||
+                       (script && std::any_of(script->Steps().begin(), script->Steps().end(),
+                                              [](const Game::ScriptStep& s) {
+                                                return s.Type == Game::ScriptStep::Kind::Screenshot;
+                                              }));
+  if (!headless || wantsPictures) {
+    engine::WindowOptions windowOptions;
+    windowOptions.Hidden = headless;
+    windowOptions.VSync = !headless;
+    auto created = engine::Window::Create(windowOptions);
+    if (created) {
+      window = std::move(created.Value());
+      window->PumpEvents(world);
+      auto status = world.System<engine::Renderer>().InitGraphics();
+      if (!status) {
+        std::fprintf(stderr, "velmoth: the renderer cannot start (%s); running headless.\n",
+                     status.ErrorMessage().c_str());
+        window.reset();
+        headless = true;
+      }
+    } else {
+      std::fprintf(stderr, "velmoth: %s; running headless%s.\n", created.ErrorMessage().c_str(),
+                   wantsPictures ? " and screenshots will be blank" : "");
+      headless = true;
+    }
+  }
+  if (!headless && window)
+    std::printf("Velmoth: %dx%d window (video driver %s). Close it or press Ctrl+C to quit.\n",
+                window->DrawableWidth(), window->DrawableHeight(), window->VideoDriver().c_str());
+  if (headless) world.SetScreenSize(540, 960);
+
+  auto scene = Game::DemoScene::Build(world);
+  std::signal(SIGINT, OnInterrupt);
+  std::signal(SIGTERM, OnInterrupt);
+
+  auto screenshot = [&](const std::string& file) { return WriteScreenshot(world, file); };
+  int64_t frameLimit = options.Frames;
+  if (headless && frameLimit == 0 && !script) frameLimit = kDefaultHeadlessFrames;
+  const bool printPositions = headless && options.ScreenshotPath.empty();
+  float nextPrint = 0;
+
+  if (!headless) {
+    engine::WindowedRunner runner(world, *window);
+    float lastTime = 0;
+    runner.Run(frameLimit, [&] {
+      if (gInterrupted) world.Quit();
+      if (script) {
+        float now = world.GetTime().UnscaledTime;
+        script->Advance(world, now - lastTime, screenshot);
+        lastTime = now;
+      }
+      return !world.QuitRequested();
+    });
+  } else {
+    engine::HeadlessRunner runner(world);
+    if (printPositions)
+      std::printf(
+          "Headless: %s, %.0f frames per second of game time.\n",
+          frameLimit > 0 ? fmt::format("{} frames", frameLimit).c_str() : "until the script ends",
+          1.0 / runner.FrameTime());
+    while (!world.QuitRequested()) {
+      if (gInterrupted) {
+        world.Quit();
+        break;
+      }
+      if (frameLimit > 0 && static_cast<int64_t>(runner.FramesRun()) >= frameLimit) break;
+      if (script) {
+        script->Advance(world, runner.FrameTime(), screenshot);
+        if (script->Finished() && options.Frames == 0) break;
+      }
+      runner.RunFrame();
+      if (printPositions && world.GetTime().Time >= nextPrint) {
+        PrintPositions(scene, world.GetTime().Time);
+        nextPrint += 0.5f;
+      }
+    }
+  }
+
+  int code = 0;
+  if (!options.ScreenshotPath.empty() && !WriteScreenshot(world, options.ScreenshotPath)) {
+    std::fprintf(stderr, "velmoth: the screenshot %s could not be written\n",
+                 options.ScreenshotPath.c_str());
+    code = 1;
+  }
+  if (script && script->Failures() > 0) code = 1;
+  // Quitting tells every component and system (preferences save here).
+  world.Quit();
+  world.System<engine::Renderer>().ShutdownGraphics();
+  return code;
+}
