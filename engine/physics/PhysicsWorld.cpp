@@ -22,8 +22,8 @@ namespace engine {
 namespace {
 
 // A pile rests when its bodies stay below these speeds for Bullet's deactivation time.
-constexpr float kLinearSleepThreshold = 0.12f;
-constexpr float kAngularSleepThreshold = 0.25f;
+constexpr float kLinearSleepThreshold = 0.3f;
+constexpr float kAngularSleepThreshold = 0.5f;
 constexpr float kHullMargin = 0.04f;
 constexpr float kRollingFriction = 0.02f;
 // Longest ray Bullet is asked to cast; longer ones lose precision for nothing.
