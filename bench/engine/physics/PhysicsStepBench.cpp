@@ -107,12 +107,13 @@ void BM_PhysicsStepSettling(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStepSettling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// The pile at rest, ten seconds after the drop.
+// The pile at rest: stepped until every body sleeps (at most 30 s), then timed.
 void BM_PhysicsStepAtRest(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     Board board;
-    for (int i = 0; i < 600; ++i) board.Physics->Simulate(kStep);
+    for (int i = 0; i < 1800 && (i < 60 || board.Physics->AwakeBodyCount() > 0); ++i)
+      board.Physics->Simulate(kStep);
     state.ResumeTiming();
     TimeSteps(state, board, 240);
   }
