@@ -15,6 +15,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/resources/Resources.h"
 #include "src/core/C.h"
 #include "src/levels/ILevelSource.h"
 #include "src/levels/ObjectCatalogue.h"
@@ -107,6 +108,16 @@ engine::Status LevelManager::LoadGeneration(std::string_view tableText, std::str
   }
   if (CurrentLevelGenerate().Index < 0) GenerateNextLevel(_levels.CurrentLevel());
   return status;
+}
+
+engine::Status LevelManager::LoadGeneration() {
+  auto text = engine::Resources::LoadText(LevelGenerationPath);
+  if (!text) {
+    engine::Log::Error("{}", text.ErrorMessage());
+    if (CurrentLevelGenerate().Index < 0) GenerateNextLevel(_levels.CurrentLevel());
+    return engine::Status::Fail(text.ErrorMessage());
+  }
+  return LoadGeneration(*text, LevelGenerationPath);
 }
 
 int LevelManager::CarryOverCount(int size, int level, float percentNew, float percentDelta) {
@@ -238,6 +249,18 @@ std::vector<std::string> LevelManager::CreatePoolIDs(const LevelConfigData& conf
     }
   }
   return result;
+}
+
+engine::Status LevelManager::ImportLevels(const std::filesystem::path& outputFolder) {
+  auto configs = engine::Resources::LoadText("Data/level_configs");
+  auto levels = engine::Resources::LoadText("Data/levels");
+  for (const auto* text : {&configs, &levels}) {
+    if (!*text) {
+      engine::Log::Error("{}", text->ErrorMessage());
+      return engine::Status::Fail(text->ErrorMessage());
+    }
+  }
+  return ImportLevels(*configs, *levels, outputFolder);
 }
 
 engine::Status LevelManager::ImportLevels(std::string_view levelConfigsText,

@@ -64,6 +64,9 @@ class LevelManager {
   // not parse is logged, keeps the table loaded before (empty at first) and is returned.
   engine::Status LoadGeneration(std::string_view tableText,
                                 std::string_view source = LevelGenerationPath);
+  // LoadGeneration with the text asset at LevelGenerationPath; a file that cannot be read
+  // is logged and handled as a table that does not parse.
+  engine::Status LoadGeneration();
 
   // Builds level `newIndex` and saves it as the generated level; nothing while newIndex
   // is below N. Level N is built from the last hand-made level, later ones from the saved
@@ -74,6 +77,8 @@ class LevelManager {
   // list, writes each as "level_{n}.json" into `outputFolder` (replacing earlier files),
   // then generates level 82. Texts that do not parse, or a level missing from the source
   // list, are errors naming the file and level; levels that could be built are written.
+  // ImportLevels with the text assets "Data/level_configs" and "Data/levels".
+  engine::Status ImportLevels(const std::filesystem::path& outputFolder);
   engine::Status ImportLevels(std::string_view levelConfigsText, std::string_view levelsText,
                               const std::filesystem::path& outputFolder,
                               std::string_view configsSource = "Data/level_configs",

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Assert.h"
 
 namespace Game {
@@ -14,6 +16,22 @@ ObjectCatalogue ObjectCatalogue::FromIds(const std::vector<std::string>& ids) {
   templates.reserve(ids.size());
   for (const auto& id : ids) templates.push_back({id, nullptr});
   return ObjectCatalogue(std::move(templates));
+}
+
+engine::Result<ObjectCatalogue> ObjectCatalogue::ParseIds(std::string_view text,
+                                                          std::string_view source) {
+  using R = engine::Result<ObjectCatalogue>;
+  const auto json = nlohmann::json::parse(text, nullptr, false);
+  if (json.is_discarded()) return R::Fail(fmt::format("{}: catalogue is not valid JSON", source));
+  if (!json.is_array()) return R::Fail(fmt::format("{}: catalogue is not a JSON array", source));
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < json.size(); ++i) {
+    const auto& entry = json[i];
+    if (!entry.is_object() || !entry.contains("id") || !entry["id"].is_string())
+      return R::Fail(fmt::format("{}: entry {} has no text \"id\"", source, i));
+    ids.push_back(entry["id"].get<std::string>());
+  }
+  return FromIds(ids);
 }
 
 std::string ObjectCatalogue::FormatID(std::string_view group, int number) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 class SceneObject;
 }
@@ -26,6 +28,10 @@ class ObjectCatalogue {
   explicit ObjectCatalogue(std::vector<ObjectTemplate> templates);
   // A catalogue of identifiers without scene objects (tools, tests, the generator).
   static ObjectCatalogue FromIds(const std::vector<std::string>& ids);
+  // The identifiers of the model catalogue file (a JSON array of entries with "id"), in
+  // file order. Text that is not such an array, or an entry without a text "id", is an
+  // error naming `source` and the entry.
+  static engine::Result<ObjectCatalogue> ParseIds(std::string_view text, std::string_view source);
 
   // "[" + group + "]" + the number with at least three digits.
   static std::string FormatID(std::string_view group, int number);
