@@ -18,7 +18,10 @@ using namespace engine;
 
 namespace {
 
-std::vector<std::string>* gJournal = nullptr;
+// Hooks that run while a fixture's world tears down land here: the fixture's own journal is
+// gone by then.
+std::vector<std::string> gTearDownSink;
+std::vector<std::string>* gJournal = &gTearDownSink;
 void Note(const std::string& s) {
   gJournal->push_back(s);
 }
@@ -58,12 +61,11 @@ class Hooks : public Component {
 class WorldTest : public testing_support::WorldFixture {
  protected:
   WorldTest() { gJournal = &journal; }
-  ~WorldTest() override { gJournal = &sink; }
+  ~WorldTest() override { gJournal = &gTearDownSink; }
   Hooks* Make(const std::string& label, SceneObject* parent = nullptr) {
     return world.CreateObject(label, parent)->AddComponent<Hooks>(label);
   }
   std::vector<std::string> journal;
-  std::vector<std::string> sink;  // hooks that run while the fixture's world tears down
 };
 
 Routine NoteFrames() {
