@@ -21,6 +21,9 @@ class ConvexHullCollider : public Collider {
     ShapeChanged();
   }
   void Fields(FieldVisitor& v) override;
+  void CopyShared(const Component& original) override {
+    SetHull(static_cast<const ConvexHullCollider&>(original)._hull);
+  }
 
  private:
   std::shared_ptr<const ConvexHull> _hull;

@@ -28,6 +28,9 @@ class MeshCollider : public Collider {
     ShapeChanged();
   }
   void Fields(FieldVisitor& v) override;
+  void CopyShared(const Component& original) override {
+    SetSharedMesh(static_cast<const MeshCollider&>(original)._mesh);
+  }
 
  private:
   std::shared_ptr<const Mesh> _mesh;

@@ -41,6 +41,10 @@ class Component : public RoutineOwner {
   virtual std::string_view TypeName() const = 0;
   // Lists the fields templates and copies carry; see FieldVisitor.
   virtual void Fields(FieldVisitor&) {}
+  // Called on a copy made by instantiating a live object, after its fields were copied,
+  // with the component it was copied from (always of the same type). Components holding
+  // data no field can carry (shared meshes, hulls, textures) share it here.
+  virtual void CopyShared(const Component& /*original*/) {}
 
   SceneObject& Object() const { return *_object; }
   Transform& GetTransform() const;

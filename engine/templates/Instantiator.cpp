@@ -266,6 +266,7 @@ SceneObject* Instantiator::Instantiate(const SceneObject& original, Transform* p
     from->Fields(capture);
     FieldApply apply(capture.Fields, build.Objects, build.Components);
     to->Fields(apply);
+    to->CopyShared(*from);
   }
   if (parent) root->GetTransform().SetParent(parent, false);
   world.EndConstruction(root);
