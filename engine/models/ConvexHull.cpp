@@ -25,9 +25,13 @@ Face MakeFace(const std::vector<glm::dvec3>& p, uint32_t a, uint32_t b, uint32_t
   return Face{a, b, c, n, glm::dot(n, p[a])};
 }
 
-double Distance(const Face& f, const glm::dvec3& x) { return glm::dot(f.Normal, x) - f.Offset; }
+double Distance(const Face& f, const glm::dvec3& x) {
+  return glm::dot(f.Normal, x) - f.Offset;
+}
 
-uint64_t EdgeKey(uint32_t a, uint32_t b) { return (uint64_t(a) << 32) | b; }
+uint64_t EdgeKey(uint32_t a, uint32_t b) {
+  return (uint64_t(a) << 32) | b;
+}
 
 // Unique points, welded on a grid far finer than any detail a model has.
 std::vector<glm::dvec3> Weld(std::span<const Vector3> points, const Vector3& origin, double cell) {
@@ -37,7 +41,9 @@ std::vector<glm::dvec3> Weld(std::span<const Vector3> points, const Vector3& ori
   for (const Vector3& p : points) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
     // Cells counted from the box corner stay within 21 bits each for a cell of 1e-6 × size.
-    auto q = [&](float v, float o) { return uint64_t(std::llround((double(v) - o) / cell)) & 0x1FFFFF; };
+    auto q = [&](float v, float o) {
+      return uint64_t(std::llround((double(v) - o) / cell)) & 0x1FFFFF;
+    };
     uint64_t key = (q(p.x, origin.x) << 42) | (q(p.y, origin.y) << 21) | q(p.z, origin.z);
     if (seen.insert(key).second) out.emplace_back(p);
   }
@@ -67,7 +73,8 @@ std::vector<uint32_t> SupportPoints(const std::vector<glm::dvec3>& p, int direct
 
 ConvexHull FlatHull(const std::vector<glm::dvec3>& p, size_t maxPoints) {
   ConvexHull hull;
-  std::vector<uint32_t> keep = p.size() <= maxPoints ? std::vector<uint32_t>{} : SupportPoints(p, 64);
+  std::vector<uint32_t> keep =
+      p.size() <= maxPoints ? std::vector<uint32_t>{} : SupportPoints(p, 64);
   if (keep.empty())
     for (uint32_t i = 0; i < p.size(); ++i) keep.push_back(i);
   if (keep.size() > maxPoints) keep.resize(maxPoints);
@@ -96,7 +103,12 @@ ConvexHull ConvexHull::FromPoints(std::span<const Vector3> input, size_t maxPoin
   } else {
     p = std::move(all);
   }
+  // Points less than `eps` outside the hull are not worth a vertex. Which faces a new point
+  // sees is decided far more finely: a face it sees by less than `eps` but is left standing
+  // makes a dent, and a thin new face next to it can lever that dent up to the size of the
+  // model in later steps.
   const double eps = scale * 1e-6;
+  const double seeEps = scale * 1e-11;
 
   // Starting tetrahedron: the widest pair of axis extremes, the point farthest from their
   // line, the point farthest from the plane of those three.
@@ -109,7 +121,8 @@ ConvexHull ConvexHull::FromPoints(std::span<const Vector3> input, size_t maxPoin
   uint32_t i0 = ext[0], i1 = ext[1];
   for (int a = 0; a < 6; ++a)
     for (int b = a + 1; b < 6; ++b)
-      if (glm::distance(p[ext[a]], p[ext[b]]) > glm::distance(p[i0], p[i1])) i0 = ext[a], i1 = ext[b];
+      if (glm::distance(p[ext[a]], p[ext[b]]) > glm::distance(p[i0], p[i1]))
+        i0 = ext[a], i1 = ext[b];
   glm::dvec3 lineDir = glm::normalize(p[i1] - p[i0]);
   uint32_t i2 = i0;
   double best = 0;
@@ -142,6 +155,7 @@ ConvexHull ConvexHull::FromPoints(std::span<const Vector3> input, size_t maxPoin
   // stopping at maxPoints keeps the points that matter most.
   std::vector<std::pair<uint32_t, uint32_t>> edges;
   std::unordered_set<uint64_t> edgeSet;
+  std::unordered_map<uint64_t, uint32_t> edgeFace;
   while (hullCount < maxPoints) {
     uint32_t far = 0;
     double farDist = eps;
@@ -155,14 +169,62 @@ ConvexHull ConvexHull::FromPoints(std::span<const Vector3> input, size_t maxPoin
     }
     if (farDist <= eps) break;
 
+    // The faces the new point sees, grown from the one it is farthest above through shared
+    // edges. Rounding can make a face far from that region pass the test as well; taking it
+    // would cut the hull along two horizons and leave a dent that later steps build on.
+    edgeFace.clear();
+    for (uint32_t fi = 0; fi < faces.size(); ++fi) {
+      const Face& f = faces[fi];
+      edgeFace[EdgeKey(f.A, f.B)] = fi;
+      edgeFace[EdgeKey(f.B, f.C)] = fi;
+      edgeFace[EdgeKey(f.C, f.A)] = fi;
+    }
+    uint32_t seed = 0;
+    double seedDist = -1;
+    for (uint32_t fi = 0; fi < faces.size(); ++fi) {
+      double d = Distance(faces[fi], p[far]);
+      if (d > seedDist) seedDist = d, seed = fi;
+    }
     edges.clear();
     edgeSet.clear();
-    for (Face& f : faces) {
-      if (!f.Alive || Distance(f, p[far]) <= eps) continue;
-      f.Alive = false;
+    std::vector<uint32_t> stack{seed};
+    faces[seed].Alive = false;
+    while (!stack.empty()) {
+      const Face f = faces[stack.back()];
+      stack.pop_back();
       for (auto [a, b] : {std::pair{f.A, f.B}, std::pair{f.B, f.C}, std::pair{f.C, f.A}}) {
         edges.emplace_back(a, b);
         edgeSet.insert(EdgeKey(a, b));
+        auto across = edgeFace.find(EdgeKey(b, a));
+        if (across == edgeFace.end()) continue;
+        Face& next = faces[across->second];
+        if (next.Alive && Distance(next, p[far]) > seeEps) {
+          next.Alive = false;
+          stack.push_back(across->second);
+        }
+      }
+    }
+    // A horizon edge in line with the new point would give a face without area and without
+    // a direction, which no later point can see and remove. The face beyond such an edge
+    // holds the new point in its plane, so it goes as well and the horizon moves past it.
+    for (bool grown = true; grown;) {
+      grown = false;
+      for (size_t e = 0; e < edges.size(); ++e) {
+        auto [a, b] = edges[e];
+        if (edgeSet.count(EdgeKey(b, a))) continue;
+        glm::dvec3 along = p[b] - p[a];
+        double offLine = glm::length(glm::cross(along, p[far] - p[a])) / glm::length(along);
+        if (offLine > seeEps * 100) continue;
+        auto across = edgeFace.find(EdgeKey(b, a));
+        if (across == edgeFace.end() || !faces[across->second].Alive) continue;
+        Face& next = faces[across->second];
+        next.Alive = false;
+        for (auto [c, d] :
+             {std::pair{next.A, next.B}, std::pair{next.B, next.C}, std::pair{next.C, next.A}}) {
+          edges.emplace_back(c, d);
+          edgeSet.insert(EdgeKey(c, d));
+        }
+        grown = true;
       }
     }
     for (auto [a, b] : edges)

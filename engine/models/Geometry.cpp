@@ -10,7 +10,9 @@ namespace {
 
 constexpr float Pi = 3.14159265358979323846f;
 
-double Cross2(const Vector2& a, const Vector2& b) { return double(a.x) * b.y - double(a.y) * b.x; }
+double Cross2(const Vector2& a, const Vector2& b) {
+  return double(a.x) * b.y - double(a.y) * b.x;
+}
 
 // Outward normal of the edge a -> b of a counter-clockwise outline.
 Vector2 EdgeNormal(const Vector2& a, const Vector2& b) {
@@ -54,8 +56,7 @@ struct ProfilePoint {
 // Per-point normals of a counter-clockwise profile: corners sharper than the crease angle
 // become two points with one normal each. Open profiles end on the axis, where a normal
 // close to the axis is snapped onto it so that the pole shades smoothly.
-std::vector<ProfilePoint> ProfileNormals(const std::vector<Vector2>& p, bool closed,
-                                         float crease) {
+std::vector<ProfilePoint> ProfileNormals(const std::vector<Vector2>& p, bool closed, float crease) {
   const size_t n = p.size();
   const size_t segments = closed ? n : n - 1;
   std::vector<Vector2> sn(segments);
@@ -226,8 +227,10 @@ std::vector<uint32_t> Triangulate(std::span<const Vector2> polygon) {
         }
       }
       if (blocked) continue;
-      if (ccw) out.insert(out.end(), {ia, ib, ic});
-      else out.insert(out.end(), {ia, ic, ib});
+      if (ccw)
+        out.insert(out.end(), {ia, ib, ic});
+      else
+        out.insert(out.end(), {ia, ic, ib});
       order.erase(order.begin() + static_cast<std::ptrdiff_t>(i));
       clipped = true;
       break;
@@ -237,8 +240,10 @@ std::vector<uint32_t> Triangulate(std::span<const Vector2> polygon) {
   if (order.size() == 3) {
     const Vector2 &a = polygon[order[0]], &b = polygon[order[1]], &c = polygon[order[2]];
     if (std::fabs(Cross2(b - a, c - a)) > 1e-14) {
-      if (ccw) out.insert(out.end(), {order[0], order[1], order[2]});
-      else out.insert(out.end(), {order[0], order[2], order[1]});
+      if (ccw)
+        out.insert(out.end(), {order[0], order[1], order[2]});
+      else
+        out.insert(out.end(), {order[0], order[2], order[1]});
     }
   }
   return out;
@@ -253,8 +258,8 @@ std::vector<Vector2> WithoutRepeats(std::span<const Vector2> points, bool closed
   return out;
 }
 
-std::vector<Vector2> Fillet(std::span<const Vector2> p, float radius, int arcSegments,
-                            bool closed, bool (*accept)(const Vector2&)) {
+std::vector<Vector2> Fillet(std::span<const Vector2> p, float radius, int arcSegments, bool closed,
+                            bool (*accept)(const Vector2&)) {
   const size_t n = p.size();
   if (radius <= 0 || n < 3) return {p.begin(), p.end()};
   std::vector<Vector2> out;
@@ -306,7 +311,8 @@ Mesh Lathe(std::span<const Vector2> profileIn, bool closedLoop, int segments, fl
   const float sweep = std::min(sweepDegrees, 360.0f) * math::Deg2Rad;
   const int columns = full ? segments : segments + 1;
   auto angle = [&](float j) { return sweep * j / static_cast<float>(segments); };
-  std::vector<ProfilePoint> points = ProfileNormals(profile, closedLoop, creaseDegrees * math::Deg2Rad);
+  std::vector<ProfilePoint> points =
+      ProfileNormals(profile, closedLoop, creaseDegrees * math::Deg2Rad);
   const size_t rings = points.size();
 
   Mesh mesh;
@@ -345,8 +351,8 @@ Mesh Lathe(std::span<const Vector2> profileIn, bool closedLoop, int segments, fl
     for (float phi : {0.0f, sweep}) {
       float c = std::cos(phi), s = std::sin(phi);
       Vector3 facing = phi == 0.0f ? Vector3(0, 0, -1) : Vector3(-s, 0, c);
-      AddCap(mesh, profile, [&](const Vector2& q) { return Vector3(q.x * c, q.y, q.x * s); },
-             facing);
+      AddCap(
+          mesh, profile, [&](const Vector2& q) { return Vector3(q.x * c, q.y, q.x * s); }, facing);
     }
   }
   mesh.RecalculateBounds();
@@ -388,9 +394,10 @@ Mesh Extrude(std::span<const Vector2> outlineIn, float depth, float bevel, float
   } else {
     AddBand(mesh, ring(outline, -half), ring(outline, half), allCrease);
   }
-  AddCap(mesh, inner, [&](const Vector2& q) { return Vector3(q.x, q.y, half); }, Vector3(0, 0, 1));
-  AddCap(mesh, inner, [&](const Vector2& q) { return Vector3(q.x, q.y, -half); },
-         Vector3(0, 0, -1));
+  AddCap(
+      mesh, inner, [&](const Vector2& q) { return Vector3(q.x, q.y, half); }, Vector3(0, 0, 1));
+  AddCap(
+      mesh, inner, [&](const Vector2& q) { return Vector3(q.x, q.y, -half); }, Vector3(0, 0, -1));
   mesh.RecalculateBounds();
   return mesh;
 }
@@ -526,8 +533,10 @@ Mesh FacetedStack(const std::vector<Ring>& rings, const Vector3* bottomApex,
     centre /= static_cast<float>(ring.size());
     uint32_t tip = AddVertex(mesh, apex ? *apex : centre, Vector3(0, top ? 1.0f : -1.0f, 0));
     for (size_t j = 0; j < n; ++j) {
-      if (top) AddTriangle(mesh, ring[j], tip, ring[(j + 1) % n]);
-      else AddTriangle(mesh, ring[j], ring[(j + 1) % n], tip);
+      if (top)
+        AddTriangle(mesh, ring[j], tip, ring[(j + 1) % n]);
+      else
+        AddTriangle(mesh, ring[j], ring[(j + 1) % n], tip);
     }
   };
   close(ids.front(), bottomApex, false);

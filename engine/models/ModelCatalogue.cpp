@@ -1,0 +1,109 @@
+#include "engine/models/ModelCatalogue.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_set>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Result<ModelCatalogue> ModelCatalogue::Load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    return Result<ModelCatalogue>::Fail(fmt::format("{}: cannot open the model catalogue", path));
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str(), path);
+}
+
+Result<ModelCatalogue> ModelCatalogue::Parse(std::string_view text, std::string_view source) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded())
+    return Result<ModelCatalogue>::Fail(fmt::format("{}: not valid JSON", source));
+  if (!j.is_array())
+    return Result<ModelCatalogue>::Fail(fmt::format("{}: expected an array of entries", source));
+  ModelCatalogue catalogue;
+  std::unordered_set<std::string> seen;
+  auto problem = [&](std::string line) {
+    Log::Error(line);
+    catalogue._problems.push_back(std::move(line));
+  };
+  for (size_t i = 0; i < j.size(); ++i) {
+    const nlohmann::json& item = j[i];
+    if (!item.is_object()) {
+      problem(fmt::format("{}: entry {} is not an object; left out", source, i));
+      continue;
+    }
+    auto id = item.find("id");
+    if (id == item.end() || !id->is_string() || !IsValidId(id->get<std::string>())) {
+      problem(fmt::format("{}: entry {} has no identifier of the form \"[group]NNN\"; left out",
+                          source, i));
+      continue;
+    }
+    Entry entry;
+    entry.Id = id->get<std::string>();
+    if (!seen.insert(entry.Id).second) {
+      problem(fmt::format("{}: entry {} repeats the identifier {}; left out", source, i, entry.Id));
+      continue;
+    }
+    if (auto name = item.find("name"); name != item.end() && name->is_string())
+      entry.Name = name->get<std::string>();
+    auto recipeJson = item.find("recipe");
+    if (recipeJson == item.end()) {
+      problem(fmt::format("{}: entry {} ({}) has no 'recipe'; left out", source, i, entry.Id));
+      continue;
+    }
+    Result<ModelRecipe> recipe =
+        ModelRecipe::FromJson(*recipeJson, fmt::format("{} {}", source, entry.Id));
+    if (!recipe) {
+      problem(recipe.ErrorMessage() + "; entry left out");
+      continue;
+    }
+    entry.Recipe = std::move(recipe).Value();
+    catalogue._entries.push_back(std::move(entry));
+  }
+  catalogue._models.resize(catalogue._entries.size());
+  return catalogue;
+}
+
+std::optional<size_t> ModelCatalogue::IndexOf(std::string_view id) const {
+  for (size_t i = 0; i < _entries.size(); ++i)
+    if (_entries[i].Id == id) return i;
+  return std::nullopt;
+}
+
+std::vector<size_t> ModelCatalogue::IndicesInGroup(std::string_view groupKey) const {
+  const std::string key = fmt::format("[{}]", groupKey);
+  std::vector<size_t> out;
+  for (size_t i = 0; i < _entries.size(); ++i)
+    if (_entries[i].Id.find(key) != std::string::npos) out.push_back(i);
+  return out;
+}
+
+const Model& ModelCatalogue::ModelAt(size_t index) const {
+  std::unique_ptr<Model>& slot = _models.at(index);
+  if (!slot) slot = std::make_unique<Model>(BuildModel(_entries[index].Recipe));
+  return *slot;
+}
+
+std::string ModelCatalogue::FormatId(std::string_view groupKey, int number) {
+  return fmt::format("[{}]{:03}", groupKey, number);
+}
+
+bool ModelCatalogue::IsValidId(std::string_view id) {
+  if (id.size() < 6 || id.front() != '[') return false;
+  size_t close = id.find(']');
+  if (close == std::string_view::npos || close < 2) return false;
+  if (id.substr(1, close - 1).find('[') != std::string_view::npos) return false;
+  std::string_view digits = id.substr(close + 1);
+  if (digits.size() < 3) return false;
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace engine

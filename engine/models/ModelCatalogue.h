@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Result.h"
+#include "engine/models/Model.h"
+#include "engine/models/ModelRecipe.h"
+
+namespace engine {
+
+// The ordered list of models a game draws its objects from, read from a JSON file (see
+// README.md): each entry has an identifier "[group]NNN", a name and a recipe. The order of
+// the file is the catalogue index. Models are built on first use and kept; main thread.
+class ModelCatalogue {
+ public:
+  struct Entry {
+    std::string Id;
+    std::string Name;
+    ModelRecipe Recipe;
+  };
+
+  // Reads a catalogue. The whole file fails only when it cannot be read or is not a JSON
+  // array; a bad entry is logged (file, index, identifier, key) and left out, so the rest
+  // stays usable. `source` names the text in log lines.
+  static Result<ModelCatalogue> Load(const std::string& path);
+  static Result<ModelCatalogue> Parse(std::string_view text, std::string_view source);
+
+  size_t Count() const { return _entries.size(); }
+  const Entry& At(size_t index) const { return _entries.at(index); }
+  const std::vector<Entry>& Entries() const { return _entries; }
+  // Catalogue index of an identifier (exact match), or nothing.
+  std::optional<size_t> IndexOf(std::string_view id) const;
+  // Indices of the entries whose identifier contains "[" + groupKey + "]", in order; the
+  // brackets keep group "1" from taking in group "11".
+  std::vector<size_t> IndicesInGroup(std::string_view groupKey) const;
+  // The built model of an entry; built on the first call.
+  const Model& ModelAt(size_t index) const;
+  // The problems met while loading, one line each (also logged).
+  const std::vector<std::string>& Problems() const { return _problems; }
+
+  // "[group]NNN": the number with at least three digits.
+  static std::string FormatId(std::string_view groupKey, int number);
+  // True when `id` is "[", a non-empty key without brackets, "]" and three or more digits.
+  static bool IsValidId(std::string_view id);
+
+ private:
+  std::vector<Entry> _entries;
+  std::vector<std::string> _problems;
+  mutable std::vector<std::unique_ptr<Model>> _models;
+};
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include "engine/models/ModelCatalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/core/Log.h"
+#include "tests/engine/models/MeshChecks.h"
+
+namespace {
+
+using engine::ModelCatalogue;
+
+const ModelCatalogue& Shipped() {
+  static const ModelCatalogue catalogue = [] {
+    auto loaded =
+        ModelCatalogue::Load(std::string(VELMOTH_SOURCE_DIR) + "/assets/Objects/catalogue.json");
+    EXPECT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
+    return loaded.Ok() ? std::move(loaded).Value() : ModelCatalogue{};
+  }();
+  return catalogue;
+}
+
+std::string GroupOf(const std::string& id) {
+  return id.substr(1, id.find(']') - 1);
+}
+
+TEST(ShippedCatalogue, LoadsWithoutProblemsAndHasTheGroupsLevelsNeed) {
+  const ModelCatalogue& c = Shipped();
+  EXPECT_TRUE(c.Problems().empty()) << c.Problems().front();
+  std::map<std::string, std::vector<int>> numbers;
+  for (const auto& e : c.Entries()) {
+    SCOPED_TRACE(e.Id);
+    EXPECT_TRUE(ModelCatalogue::IsValidId(e.Id));
+    EXPECT_FALSE(e.Name.empty());
+    numbers[GroupOf(e.Id)].push_back(std::stoi(e.Id.substr(e.Id.find(']') + 1)));
+  }
+  EXPECT_GE(numbers.size(), 8u);
+  for (const auto& [group, list] : numbers) {
+    SCOPED_TRACE("group " + group);
+    EXPECT_GE(list.size(), 8u);
+    // Numbered 1, 2, 3, ... within the group, in file order.
+    for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], static_cast<int>(i) + 1);
+  }
+  EXPECT_GE(numbers["1"].size(), 30u);
+  for (const char* id : {"[1]003", "[1]025", "[1]028"})
+    EXPECT_TRUE(c.IndexOf(id).has_value()) << id;
+}
+
+TEST(ShippedCatalogue, EveryModelIsSaneAndEnclosedByItsHull) {
+  const ModelCatalogue& c = Shipped();
+  for (size_t i = 0; i < c.Count(); ++i) {
+    const auto& entry = c.At(i);
+    SCOPED_TRACE(entry.Id + " " + entry.Name);
+    const engine::Model& m = c.ModelAt(i);
+    ASSERT_GT(m.Mesh.TriangleCount(), 12u);
+    EXPECT_LT(m.Mesh.Vertices.size(), 30000u);
+    for (const auto& v : m.Mesh.Vertices) {
+      ASSERT_TRUE(std::isfinite(v.Position.x + v.Position.y + v.Position.z));
+      ASSERT_TRUE(std::isfinite(v.Normal.x + v.Normal.y + v.Normal.z));
+    }
+    EXPECT_TRUE(models_test::NormalsAreUnit(m.Mesh));
+    const float size = entry.Recipe.Size;
+    EXPECT_NEAR(m.Bounds.LargestSide(), size, 1e-4f);
+    EXPECT_GT(m.Bounds.Size().x, 0.08f * size);
+    EXPECT_GT(m.Bounds.Size().y, 0.08f * size);
+    EXPECT_GT(m.Bounds.Size().z, 0.08f * size);
+    EXPECT_LT(glm::length(m.Bounds.Center()), 1e-4f);
+    EXPECT_GT(m.Mesh.SignedVolume(), 0.0) << "faces wind inward";
+
+    ASSERT_TRUE(m.Hull.IsSolid());
+    EXPECT_LE(m.Hull.Points.size(), engine::ConvexHull::DefaultMaxPoints);
+    EXPECT_GT(m.Hull.Volume(), 0.02 * size * size * size);
+    float worst = 0;
+    for (const auto& v : m.Mesh.Vertices)
+      worst = std::max(worst, m.Hull.DistanceOutside(v.Position));
+    EXPECT_LT(worst, 0.04f * size);
+    // Outward faces: the hull's centroid is behind every face.
+    engine::Vector3 inside = m.Hull.Centroid();
+    EXPECT_LT(m.Hull.DistanceOutside(inside), 0.0f);
+  }
+}
+
+TEST(ShippedCatalogue, NoTwoObjectsLookAlike) {
+  const ModelCatalogue& c = Shipped();
+  std::map<std::string, std::string> seen;
+  for (const auto& e : c.Entries()) {
+    std::string key = e.Recipe.ShapeSignature() + "|" + e.Recipe.ColorSignature();
+    auto [it, fresh] = seen.emplace(key, e.Id);
+    EXPECT_TRUE(fresh) << e.Id << " looks like " << it->second;
+  }
+  // Within a group, two objects of the same make-up must differ clearly in their main colour.
+  for (size_t i = 0; i < c.Count(); ++i)
+    for (size_t k = i + 1; k < c.Count(); ++k) {
+      const auto &a = c.At(i), &b = c.At(k);
+      if (GroupOf(a.Id) != GroupOf(b.Id)) continue;
+      if (a.Recipe.ShapeSignature() != b.Recipe.ShapeSignature()) continue;
+      const engine::Color &ca = a.Recipe.Parts[0].Color, &cb = b.Recipe.Parts[0].Color;
+      float distance = std::sqrt((ca.r - cb.r) * (ca.r - cb.r) + (ca.g - cb.g) * (ca.g - cb.g) +
+                                 (ca.b - cb.b) * (ca.b - cb.b));
+      EXPECT_GT(distance, 0.3f) << a.Id << " and " << b.Id << " differ too little in colour";
+    }
+}
+
+TEST(ModelCatalogue, GroupsMatchOnlyWithTheirBrackets) {
+  auto c = ModelCatalogue::Parse(R"([
+    {"id":"[1]001","name":"a","recipe":{"parts":[{"shape":"box","color":"#ff0000"}]}},
+    {"id":"[11]001","name":"b","recipe":{"parts":[{"shape":"box","color":"#00ff00"}]}},
+    {"id":"[1]002","name":"c","recipe":{"parts":[{"shape":"box","color":"#0000ff"}]}}])",
+                                 "test.json");
+  ASSERT_TRUE(c.Ok());
+  EXPECT_EQ(c->IndicesInGroup("1"), (std::vector<size_t>{0, 2}));
+  EXPECT_EQ(c->IndicesInGroup("11"), (std::vector<size_t>{1}));
+  EXPECT_TRUE(c->IndicesInGroup("2").empty());
+  EXPECT_EQ(c->IndexOf("[11]001"), 1u);
+  EXPECT_FALSE(c->IndexOf("[1]01").has_value());
+}
+
+TEST(ModelCatalogue, IdentifierFormat) {
+  EXPECT_EQ(ModelCatalogue::FormatId("1", 3), "[1]003");
+  EXPECT_EQ(ModelCatalogue::FormatId("sea", 42), "[sea]042");
+  EXPECT_EQ(ModelCatalogue::FormatId("1", 1234), "[1]1234");
+  struct Row {
+    const char* id;
+    bool valid;
+  };
+  const Row rows[] = {{"[1]003", true}, {"[12]1000", true}, {"[1]03", false},   {"1]003", false},
+                      {"[]003", false}, {"[1]00a", false},  {"[[1]003", false}, {"[1]003 ", false}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    EXPECT_EQ(ModelCatalogue::IsValidId(row.id), row.valid);
+  }
+}
+
+TEST(ModelCatalogue, BadEntriesAreLoggedAndLeftOutTheRestLoads) {
+  engine::LogCapture log;
+  auto c = ModelCatalogue::Parse(R"([
+    {"id":"[1]001","name":"good","recipe":{"parts":[{"shape":"box","color":"#ff0000"}]}},
+    {"id":"[1]002","name":"bad shape","recipe":{"parts":[{"shape":"blob","color":"#ff0000"}]}},
+    {"id":"1-003","name":"bad id","recipe":{"parts":[{"shape":"box","color":"#ff0000"}]}},
+    {"id":"[1]001","name":"repeat","recipe":{"parts":[{"shape":"box","color":"#00ff00"}]}},
+    {"id":"[1]004","name":"no recipe"},
+    42,
+    {"id":"[1]005","name":"good too","recipe":{"parts":[{"shape":"sphere","color":"#00ff00"}]}}])",
+                                 "objects.json");
+  ASSERT_TRUE(c.Ok());
+  ASSERT_EQ(c->Count(), 2u);
+  EXPECT_EQ(c->At(0).Id, "[1]001");
+  EXPECT_EQ(c->At(1).Id, "[1]005");
+  EXPECT_EQ(c->Problems().size(), 5u);
+  EXPECT_TRUE(log.Contains("objects.json [1]002: part 1: unknown shape 'blob'"));
+  EXPECT_TRUE(log.Contains("objects.json: entry 2 has no identifier"));
+  EXPECT_TRUE(log.Contains("repeats the identifier [1]001"));
+  EXPECT_TRUE(log.Contains("entry 4 ([1]004) has no 'recipe'"));
+  EXPECT_EQ(log.Errors().size(), 5u);
+  EXPECT_TRUE(c->ModelAt(1).Hull.IsSolid());
+}
+
+TEST(ModelCatalogue, UnreadableFilesFail) {
+  EXPECT_FALSE(ModelCatalogue::Load("/nonexistent/catalogue.json").Ok());
+  auto notJson = ModelCatalogue::Parse("[{", "x.json");
+  ASSERT_FALSE(notJson.Ok());
+  EXPECT_NE(notJson.ErrorMessage().find("x.json: not valid JSON"), std::string::npos);
+  EXPECT_FALSE(ModelCatalogue::Parse(R"({"id":"[1]001"})", "x.json").Ok());
+}
+
+}  // namespace
