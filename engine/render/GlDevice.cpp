@@ -66,11 +66,12 @@ float ShadowFactor(float ndl) {
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   float bias = 0.0008 + 0.002 * (1.0 - ndl);
   float sum = 0.0;
-  for (int y = -2; y <= 2; ++y)
-    for (int x = -2; x <= 2; ++x)
-      sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * uShadowRadius * 0.5,
+  // Nine bilinear depth comparisons: each is already a 2x2 filter, so the edge is soft.
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x)
+      sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * uShadowRadius,
                                       p.z - bias));
-  return mix(1.0, sum / 25.0, uShadowStrength);
+  return mix(1.0, sum / 9.0, uShadowStrength);
 }
 void main() {
   vec3 n = normalize(vNormal);

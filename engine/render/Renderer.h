@@ -48,7 +48,7 @@ class Renderer : public WorldSystem {
 
   Color AmbientColor{0.42f, 0.44f, 0.50f, 1};
   // Side of the square shadow map in texels.
-  int ShadowMapSize = 2048;
+  int ShadowMapSize = 1024;
   // Radius of the shadow filter in texels: larger is softer.
   float ShadowSoftness = 1.5f;
 

@@ -1,0 +1,162 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/camera/Camera.h"
+#include "engine/models/Geometry.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+
+std::shared_ptr<const engine::Mesh> Finish(engine::Mesh mesh) {
+  mesh.RecalculateBounds();
+  return std::make_shared<const engine::Mesh>(std::move(mesh));
+}
+
+// A walled board of `count` objects of six shapes, a tall camera and a light: the demo
+// board's load.
+void BuildBoard(engine::World& world, int count) {
+  namespace g = engine::geometry;
+  auto* cam = world.CreateObject("Camera");
+  cam->SetTag("MainCamera");
+  cam->GetTransform().SetPosition({0, 13.5f, -6.8f});
+  cam->GetTransform().LookAt({0, 0, 0.4f});
+  cam->AddComponent<engine::Camera>()->FieldOfView = 52;
+  world.CreateObject("Sun")->AddComponent<engine::Light>()->GetTransform().SetEulerAngles(
+      {58, -28, 0});
+
+  std::vector<Vector2> sphere, star, hexagon;
+  for (int i = 0; i <= 12; ++i) {
+    float a = 3.14159265f * static_cast<float>(i) / 12.0f;
+    sphere.push_back({0.42f * std::sin(a), -0.42f * std::cos(a)});
+  }
+  for (int i = 0; i < 10; ++i) {
+    float a = 6.2831853f * static_cast<float>(i) / 10.0f;
+    float r = i % 2 ? 0.22f : 0.5f;
+    star.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  for (int i = 0; i < 6; ++i) {
+    float a = 6.2831853f * static_cast<float>(i) / 6.0f;
+    hexagon.push_back({0.4f * std::cos(a), 0.4f * std::sin(a)});
+  }
+  std::vector<engine::Vector2> can = {{0, -0.35f}, {0.3f, -0.35f}, {0.3f, 0.35f}, {0, 0.35f}};
+  std::shared_ptr<const engine::Mesh> meshes[] = {
+      Finish(g::RoundedBox({0.7f, 0.7f, 0.7f}, 0.08f, 2)),
+      Finish(g::Lathe(sphere, false, 24, 360, 60)),
+      Finish(g::Extrude(star, 0.25f, 0.04f, 30)),
+      Finish(g::DoublePyramid(hexagon, 0.55f)),
+      Finish(g::Lathe(can, false, 24, 360, 45)),
+      Finish(g::RoundedBox({0.9f, 0.35f, 0.5f}, 0.12f, 3)),
+  };
+  auto cube = Finish(g::Box({1, 1, 1}));
+  const Vector3 blocks[][2] = {{{0, -0.25f, 0}, {6, 0.5f, 9}},
+                               {{-3.15f, 0, 0}, {0.3f, 1.4f, 9.6f}},
+                               {{3.15f, 0, 0}, {0.3f, 1.4f, 9.6f}},
+                               {{0, 0, -4.65f}, {6, 1.4f, 0.3f}},
+                               {{0, 0, 4.65f}, {6, 1.4f, 0.3f}}};
+  for (const auto& b : blocks) {
+    auto* o = world.CreateObject("Block");
+    o->GetTransform().SetPosition(b[0]);
+    o->GetTransform().SetLocalScale(b[1]);
+    o->AddComponent<engine::MeshRenderer>()->SetMesh(cube);
+  }
+  for (int i = 0; i < count; ++i) {
+    auto* o = world.CreateObject("Object" + std::to_string(i));
+    // Layered in the box as a full board would be.
+    o->GetTransform().SetPosition({-2.6f + static_cast<float>(i % 10) * 0.58f,
+                                   0.4f + static_cast<float>(i / 100) * 0.6f,
+                                   -4.0f + static_cast<float>((i / 10) % 10) * 0.85f});
+    o->GetTransform().SetEulerAngles(
+        {static_cast<float>(i * 37 % 90), static_cast<float>(i * 53), 0});
+    auto* r = o->AddComponent<engine::MeshRenderer>();
+    r->SetMesh(meshes[i % 6]);
+    r->SurfaceMaterial.BaseColor = {0.3f + 0.1f * static_cast<float>(i % 6), 0.5f, 0.8f, 1};
+    r->Outlined = i == count / 2;
+  }
+}
+
+std::unique_ptr<engine::Window> OpenWindow() {
+  engine::WindowOptions options;
+  options.Hidden = true;
+  options.VSync = false;
+  auto w = engine::Window::Create(options);
+  return w ? std::move(w.Value()) : nullptr;
+}
+
+// One frame of a 200-object board at 540 x 960: the world step (the renderer draws in it)
+// and the present. Real time per frame gives frames per second; CPU time is the main
+// thread's share (llvmpipe rasterises on worker threads too).
+void BM_DemoBoardFrame(benchmark::State& state) {
+  auto window = OpenWindow();
+  if (!window) {
+    state.SkipWithError("no OpenGL 3.3 context");
+    return;
+  }
+  {
+    engine::World world;
+    window->PumpEvents(world);
+    auto& renderer = world.System<engine::Renderer>();
+    if (!renderer.InitGraphics()) {
+      state.SkipWithError("renderer did not start");
+      return;
+    }
+    BuildBoard(world, static_cast<int>(state.range(0)));
+    if (state.range(1) == 0)
+      for (auto* r : renderer.MeshRenderers()) r->CastShadows = false;
+    world.Step(1.0f / 60);
+    window->Present();
+    for (auto _ : state) {
+      world.Step(1.0f / 60);
+      window->Present();
+    }
+    // Reading the frame back waits for the GPU, so the last frames are counted in full.
+    benchmark::DoNotOptimize(renderer.ReadScreen());
+    state.counters["draw_calls"] = renderer.LastFrameStats().DrawCalls;
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    renderer.ShutdownGraphics();
+  }
+}
+BENCHMARK(BM_DemoBoardFrame)
+    ->ArgNames({"objects", "shadows"})
+    ->Args({200, 1})
+    ->Args({200, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// From nothing to the first presented frame: window, GL context, shaders, a 200-object
+// board, one drawn frame read back.
+void BM_StartupToFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    auto window = OpenWindow();
+    if (!window) {
+      state.SkipWithError("no OpenGL 3.3 context");
+      return;
+    }
+    engine::World world;
+    window->PumpEvents(world);
+    auto& renderer = world.System<engine::Renderer>();
+    if (!renderer.InitGraphics()) {
+      state.SkipWithError("renderer did not start");
+      return;
+    }
+    BuildBoard(world, 200);
+    world.Step(1.0f / 60);
+    window->Present();
+    benchmark::DoNotOptimize(renderer.ReadScreen());
+    renderer.ShutdownGraphics();
+  }
+}
+BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}  // namespace
