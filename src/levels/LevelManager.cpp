@@ -87,9 +87,24 @@ void LevelManager::SetCurrentLevelGenerate(const LevelData& level) {
 }
 
 engine::Result<LevelData> LevelManager::GetLevel(int level) const {
-  if (level < _levels.GetTotalDefaultLevel())
-    return LevelData::FromJson(_levels.GetLevelData(level), _levels.LevelDataName(level));
-  return CurrentLevelGenerate();
+  const bool handMade = level < _levels.GetTotalDefaultLevel();
+  const std::string name =
+      handMade ? _levels.LevelDataName(level) : std::string(KEY_LEVEL_GENERATION);
+  engine::Result<LevelData> result =
+      handMade ? LevelData::FromJson(_levels.GetLevelData(level), name) : CurrentLevelGenerate();
+  if (!result || _catalogue.GetTotalObject3D() == 0) return result;
+  // The factory cannot make an object the catalogue lacks; such an entry is left out so
+  // the rest of the level stays playable and winnable.
+  auto& board = result->Board;
+  for (auto it = board.begin(); it != board.end();) {
+    if (_catalogue.Contains(*it)) {
+      ++it;
+      continue;
+    }
+    engine::Log::Error("{}: object catalogue has no \"{}\"; the entry is left out", name, *it);
+    it = board.erase(it);
+  }
+  return result;
 }
 
 void LevelManager::NextLevel() {

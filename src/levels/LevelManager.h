@@ -53,7 +53,8 @@ class LevelManager {
 
   // Level number `level`: the hand-made text at that position when level < N, else the
   // saved generated level whatever its Index. A hand-made text that does not parse is an
-  // error naming it.
+  // error naming it. Board entries the (non-empty) catalogue lacks are logged, naming the
+  // text and identifier, and left out.
   engine::Result<LevelData> GetLevel(int level) const;
 
   // CurrentLevel + 1 (saved), then GenerateNextLevel with the new number.

@@ -97,6 +97,30 @@ TEST_F(LevelManagerTest, BadHandMadeTextIsAnErrorNamingIt) {
       << level.ErrorMessage();
 }
 
+TEST_F(LevelManagerTest, UnknownIdentifiersAreNamedAndLeftOut) {
+  levels =
+      Game::AssetLevelList({"{}", levelstest::LevelText(1, {"[1]001", "[9]001", "[1]002"}, 30)},
+                           {"Levels/level_0.json", "Levels/level_1.json"});
+  auto& manager = Make();
+  LevelData saved;
+  saved.Index = 2;
+  saved.Board = {"[2]001", "[1]999"};
+  manager.SetCurrentLevelGenerate(saved);
+
+  engine::LogCapture log;
+  auto handMade = manager.GetLevel(1);
+  ASSERT_TRUE(handMade.Ok());
+  EXPECT_EQ(handMade->Board, (std::vector<std::string>{"[1]001", "[1]002"}));
+  EXPECT_TRUE(log.Contains("Levels/level_1.json"));
+  EXPECT_TRUE(log.Contains("[9]001"));
+
+  auto generated = manager.GetLevel(2);
+  ASSERT_TRUE(generated.Ok());
+  EXPECT_EQ(generated->Board, (std::vector<std::string>{"[2]001"}));
+  EXPECT_TRUE(log.Contains("[1]999"));
+  EXPECT_EQ(manager.CurrentLevelGenerate(), saved) << "the saved level itself is left as it is";
+}
+
 TEST_F(LevelManagerTest, CarryOverCountTable) {
   struct Row {
     const char* name;

@@ -55,6 +55,22 @@ TEST(ObjectCatalogueTest, TemplateLookupIsExactAndTakesTheFirst) {
   EXPECT_EQ(catalogue.GetTemplateObject3D("1]003"), nullptr);
 }
 
+TEST(ObjectCatalogueTest, CatalogueFileIdentifiersInFileOrder) {
+  auto catalogue = ObjectCatalogue::ParseIds(
+      R"([{"id":"[2]001","name":"cup"},{"id":"[1]001","recipe":{}}])", "Objects/catalogue.json");
+  ASSERT_TRUE(catalogue.Ok()) << catalogue.ErrorMessage();
+  EXPECT_EQ(catalogue->GetTemplateIDByIndex(0), "[2]001");
+  EXPECT_EQ(catalogue->GetTemplateIDByIndex(1), "[1]001");
+
+  for (const char* bad :
+       {"[{\"id\":", "{\"id\":\"[1]001\"}", "[{\"id\":1}]", "[{\"name\":\"x\"}]"}) {
+    SCOPED_TRACE(bad);
+    auto result = ObjectCatalogue::ParseIds(bad, "Objects/catalogue.json");
+    ASSERT_FALSE(result.Ok());
+    EXPECT_NE(result.ErrorMessage().find("Objects/catalogue.json"), std::string::npos);
+  }
+}
+
 class Object3DPoolsTest : public testing_support::WorldFixture {
  protected:
   Object3DPoolsTest() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "src/core/C.h"
+#include "src/levels/LevelData.h"
 #include "src/levels/LevelGenerateData.h"
 #include "src/levels/SourceLevelData.h"
 #include "tests/src/levels/LevelsTestSupport.h"
@@ -53,10 +54,10 @@ TEST_F(ShippedLevelsTest, HandMadeLevelsAreCompleteAndUseOnlyCatalogueIdentifier
   auto sources =
       Game::SourceLevelData::ParseList(ReadText(kAssets / "Data/levels.json"), "Data/levels.json");
   ASSERT_TRUE(sources.Ok()) << sources.ErrorMessage();
-  auto& manager = Make();
   for (int n = 0; n < levels.Count(); ++n) {
     SCOPED_TRACE(levels.Name(n));
-    auto level = manager.GetLevel(n);
+    // The text as shipped: the catalogue's filter in GetLevel must have nothing to do.
+    auto level = LevelData::FromJson(levels.Text(n), levels.Name(n));
     ASSERT_TRUE(level.Ok()) << level.ErrorMessage();
     EXPECT_EQ(level->Index, n);
     ASSERT_FALSE(level->Board.empty());
