@@ -6,6 +6,7 @@
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/Log.h"
 #include "engine/scene/FieldVisitor.h"
+#include "engine/scene/SceneObject.h"
 
 namespace engine {
 
