@@ -2,6 +2,9 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "src/levels/ObjectCatalogue.h"
@@ -36,6 +39,26 @@ void Object3DPools::StoreObject3D(engine::Transform& obj, std::string_view id) {
   auto& pool = PoolFor(id);
   obj.SetParent(&_transformPoolObject3D);
   pool.Store(&obj.Object());
+}
+
+engine::SceneObject* Object3DPools::CreateObject3D(std::string_view id) const {
+  const ObjectTemplate* t = _catalogue.GetTemplateObject3D(id);
+  if (t == nullptr || t->Object == nullptr) {
+    engine::Log::Error("Object catalogue has no template \"{}\"", id);
+    return nullptr;
+  }
+  engine::SceneObject* copy = engine::Instantiator::Instantiate(*t->Object, nullptr);
+  copy->SetLayer(engine::Layers::UI);
+  engine::World& world = copy->GetWorld();
+  if (auto* body = copy->GetComponent<engine::RigidBody>()) world.Destroy(body);
+  if (engine::Transform* child = copy->GetTransform().GetChild(0)) {
+    if (auto* mesh = child->Object().GetComponent<engine::MeshCollider>()) {
+      child->Object().SetLayer(engine::Layers::UI);
+      world.Destroy(mesh);
+    }
+  }
+  copy->SetActive(true);
+  return copy;
 }
 
 size_t Object3DPools::StoredCount(std::string_view id) const {

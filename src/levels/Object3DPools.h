@@ -39,6 +39,12 @@ class Object3DPools {
   // caller has reset it first. Storing an object already stored changes nothing.
   void StoreObject3D(engine::Transform& obj, std::string_view id);
 
+  // A display-only copy of the template `id` for screens: a new active root on the "UI"
+  // layer without its rigid body; a mesh collider on its first child goes too (that child
+  // moves to "UI" as well). Not pooled; the caller owns it. Null, logged, when the
+  // catalogue has no such template.
+  engine::SceneObject* CreateObject3D(std::string_view id) const;
+
   // Objects stored for `id` (0 when it has no pool yet).
   size_t StoredCount(std::string_view id) const;
   engine::Transform& PoolNode() const { return _transformPoolObject3D; }

@@ -6,6 +6,10 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/scene/Layers.h"
 #include "src/levels/Object3DPools.h"
 #include "tests/support/WorldFixture.h"
 
@@ -127,6 +131,37 @@ TEST_F(Object3DPoolsTest, UnknownIdentifierIsLoggedAndGivesNothing) {
   engine::SceneObject* loose = world.CreateObject("Loose");
   pools.StoreObject3D(loose->GetTransform(), "[9]001");
   EXPECT_EQ(pools.GetObject3D("[9]001"), &loose->GetTransform());
+}
+
+TEST_F(Object3DPoolsTest, DisplayCopiesLoseTheirPhysicsAndGoToTheUiLayer) {
+  engine::RegisterPhysicsComponents();
+  engine::SceneObject* t = catalogue[0].Object;
+  t->SetLayer(engine::Layers::IdleObject);
+  t->AddComponent<engine::RigidBody>();
+  engine::SceneObject* model = world.CreateObject("Model", t);
+  model->SetLayer(engine::Layers::IdleObject);
+  model->AddComponent<engine::MeshCollider>();
+  const ObjectCatalogue objects(catalogue);
+  Game::Object3DPools pools(objects, poolNode->GetTransform());
+
+  engine::SceneObject* copy = pools.CreateObject3D("[1]001");
+  ASSERT_NE(copy, nullptr);
+  RunFrame();  // removed components go at the end of the frame
+  EXPECT_EQ(copy->Layer(), engine::Layers::UI);
+  EXPECT_TRUE(copy->ActiveSelf());
+  EXPECT_EQ(copy->GetComponent<engine::RigidBody>(), nullptr);
+  engine::Transform* child = copy->GetTransform().GetChild(0);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Object().Layer(), engine::Layers::UI);
+  EXPECT_EQ(child->Object().GetComponent<engine::MeshCollider>(), nullptr);
+  // The template keeps everything.
+  EXPECT_NE(t->GetComponent<engine::RigidBody>(), nullptr);
+  EXPECT_NE(model->GetComponent<engine::MeshCollider>(), nullptr);
+  EXPECT_EQ(pools.StoredCount("[1]001"), 0u) << "display copies are not pooled";
+
+  engine::LogCapture log;
+  EXPECT_EQ(pools.CreateObject3D("[5]005"), nullptr);
+  EXPECT_TRUE(log.Contains("[5]005"));
 }
 
 }  // namespace
