@@ -1,0 +1,98 @@
+#include "src/gameplay/GBoard.h"
+
+#include <algorithm>
+
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
+#include "engine/scene/FieldVisitor.h"
+#include "engine/scene/SceneObject.h"
+#include "src/gameplay/GObject.h"
+#include "src/gameplay/GroundCast.h"
+#include "src/gameplay/IGameController.h"
+#include "src/levels/IObjectFactory.h"
+
+namespace Game {
+
+void GBoard::Fields(engine::FieldVisitor& v) {
+  v.Ref("_tranBlockUp", _tranBlockUp);
+  v.Ref("_tranBlockDown", _tranBlockDown);
+  v.Ref("_tranBlockLeft", _tranBlockLeft);
+  v.Ref("_tranBlockRight", _tranBlockRight);
+  v.Field("CenterBoard", CenterBoard);
+}
+
+void GBoard::Setup(IGameController* gameController, const PlayAreaAnchors& anchors) {
+  _gameController = gameController;
+  _objects.clear();
+  bool up = FitWall(_tranBlockUp, anchors.BlockUp, true, "up");
+  FitWall(_tranBlockLeft, anchors.BlockLeft, false, "left");
+  bool down = FitWall(_tranBlockDown, anchors.BlockDown, true, "down");
+  FitWall(_tranBlockRight, anchors.BlockRight, false, "right");
+  // Slightly towards the top of the area: objects dropped there settle nearer the middle.
+  if (up && down)
+    CenterBoard = 0.6f * (_tranBlockDown->GetTransform().Position() +
+                          _tranBlockUp->GetTransform().Position());
+}
+
+void GBoard::UpdatePositon(const PlayAreaAnchors& anchors) {
+  FitWall(_tranBlockDown, anchors.BlockDown, true, "down");
+}
+
+bool GBoard::FitWall(engine::SceneObject* wall, const engine::Vector2& anchor, bool alongZ,
+                     const char* name) {
+  if (!wall) {
+    engine::Log::Warning("GBoard: the {} wall is not set in the board asset", name);
+    return false;
+  }
+  auto point =
+      GroundCast::FromScreen(_gameController ? _gameController->CameraGameplay() : nullptr, anchor);
+  if (!point) {
+    engine::Log::Warning("GBoard: no ground under the {} anchor ({}, {}); wall left in place", name,
+                         anchor.x, anchor.y);
+    return false;
+  }
+  wall->GetTransform().SetPosition(alongZ ? engine::Vector3(0, 0, point->z)
+                                          : engine::Vector3(point->x, 0, 0));
+  return true;
+}
+
+void GBoard::AddObject(GObject* obj) {
+  VELMOTH_ASSERT(obj != nullptr, "adding no object to the board");
+  if (Contains(obj)) return;
+  _objects.push_back(obj);
+  obj->OnReset();
+}
+
+void GBoard::RemoveObject(GObject* obj) {
+  auto it = std::find(_objects.begin(), _objects.end(), obj);
+  if (it != _objects.end()) _objects.erase(it);
+}
+
+bool GBoard::Contains(const GObject* obj) const {
+  return std::find(_objects.begin(), _objects.end(), obj) != _objects.end();
+}
+
+void GBoard::ClearObjects() {
+  // Taken first, so that a factory reaching back into the board sees an empty list.
+  std::vector<GObject*> objects = std::move(_objects);
+  _objects.clear();
+  IObjectFactory* factory = _gameController ? _gameController->GFactory() : nullptr;
+  if (!factory) {
+    if (!objects.empty())
+      engine::Log::Error("GBoard: no object factory; {} board objects not returned",
+                         objects.size());
+    return;
+  }
+  for (GObject* obj : objects) factory->StoreObject3D(&obj->GetTransform());
+}
+
+std::vector<GObject*> GBoard::GetHintObjects(const std::string& hintID) const {
+  std::vector<GObject*> out;
+  if (_objects.empty() && hintID.empty()) return out;
+  const std::string& id = hintID.empty() ? _objects.front()->ID : hintID;
+  for (GObject* obj : _objects)
+    if (obj->ID == id) out.push_back(obj);
+  return out;
+}
+
+}  // namespace Game
