@@ -3,15 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <random>
 
 #include "engine/core/Assert.h"
-#include "engine/core/Clock.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/Preferences.h"
@@ -20,6 +17,7 @@
 #include "src/levels/ILevelSource.h"
 #include "src/levels/ObjectCatalogue.h"
 #include "src/levels/SourceLevelData.h"
+#include "src/util/GameUtils.h"
 
 namespace Game {
 
@@ -35,21 +33,6 @@ void RemoveFirst(std::vector<std::string>& list, const std::string& value) {
 
 bool Contains(const std::vector<std::string>& list, const std::string& value) {
   return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// Shuffles in place from the end with a generator of its own seeded from the local
-// time's 100-nanosecond ticks (low 32 bits); the order is not part of any stored data.
-void ShuffleBoard(std::vector<std::string>& list) {
-  if (list.size() < 2) return;
-  const auto ticks =
-      std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
-          engine::Clock::LocalNow().time_since_epoch())
-          .count();
-  std::mt19937 random(static_cast<uint32_t>(ticks));
-  for (size_t n = list.size(); n >= 2; --n) {
-    std::uniform_int_distribution<size_t> pick(0, n - 1);
-    std::swap(list[pick(random)], list[n - 1]);
-  }
 }
 
 }  // namespace
@@ -315,7 +298,7 @@ engine::Status LevelManager::ImportLevels(std::string_view levelConfigsText,
     LevelData level;
     level.Index = n;
     level.Board = CreatePoolIDs(mix, total, reuse);
-    ShuffleBoard(level.Board);
+    GameUtils::Shuffle(level.Board);
     level.Duration = source->second.Time;
     if (static_cast<int>(level.Board.size()) < total)
       engine::Log::Warning("{}: level {} has {} of {} entries; its groups ran out", configsSource,
