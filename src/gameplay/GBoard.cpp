@@ -21,6 +21,14 @@ void GBoard::Fields(engine::FieldVisitor& v) {
   v.Field("CenterBoard", CenterBoard);
 }
 
+void GBoard::SetWalls(engine::SceneObject* up, engine::SceneObject* down, engine::SceneObject* left,
+                      engine::SceneObject* right) {
+  _tranBlockUp = up;
+  _tranBlockDown = down;
+  _tranBlockLeft = left;
+  _tranBlockRight = right;
+}
+
 void GBoard::Setup(IGameController* gameController, const PlayAreaAnchors& anchors) {
   _gameController = gameController;
   _objects.clear();

@@ -31,6 +31,9 @@ class GBoard : public engine::Component {
   void Fields(engine::FieldVisitor& v) override;
 
   const std::vector<GObject*>& Objects() const { return _objects; }
+  // The four walls (the asset sets them).
+  void SetWalls(engine::SceneObject* up, engine::SceneObject* down, engine::SceneObject* left,
+                engine::SceneObject* right);
   // Keeps the controller (which must outlive the board), empties the list and fits the walls.
   void Setup(IGameController* gameController, const PlayAreaAnchors& anchors);
   // Refits the bottom wall only (the banner changed); CenterBoard stays.
