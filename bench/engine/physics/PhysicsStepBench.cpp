@@ -20,29 +20,48 @@ using engine::Vector3;
 
 constexpr int kObjects = 150;
 constexpr float kStep = 1.0f / 60.0f;
+constexpr int kMaxSleepSteps = 60 * 30;
 
-// A board like the game's: a floor and four walls around 6 x 8 units, with 150 convex
-// objects (hulls of 20-60 points, 0.3-1 unit across) dropped in a loose grid above it.
+// How the objects enter the box.
+enum class Drop {
+  // A loose grid of five layers above a 6 x 8 floor, nothing overlapping.
+  Grid,
+  // As the game drops a level: all at once at random points 1 to 5 units above the floor
+  // of a 6 x 9 box, within 3 units of its centre across, overlapping where they fall.
+  Game,
+};
+
+// A walled box with 150 convex objects (hulls of 20-60 points, 0.3-1 unit across).
 struct Board {
   engine::World World;
   engine::PhysicsWorld* Physics = nullptr;
 
-  Board() {
+  explicit Board(Drop drop) {
     engine::Random::Seed(42);
     Physics = &World.System<engine::PhysicsWorld>();
+    // Inner faces at x = +-halfX and z = +-halfZ.
+    float halfX = 3.0f, halfZ = drop == Drop::Grid ? 4.0f : 4.5f;
+    float height = drop == Drop::Grid ? 4.0f : 6.0f;
     Wall({0, -0.5f, 0}, {20, 1, 20}, engine::Layers::Ground);
-    Wall({-3.25f, 2, 0}, {0.5f, 4, 9}, engine::Layers::Default);
-    Wall({3.25f, 2, 0}, {0.5f, 4, 9}, engine::Layers::Default);
-    Wall({0, 2, -4.25f}, {7, 4, 0.5f}, engine::Layers::Default);
-    Wall({0, 2, 4.25f}, {7, 4, 0.5f}, engine::Layers::Default);
+    Wall({-halfX - 0.25f, height / 2, 0}, {0.5f, height, 2 * halfZ + 1}, engine::Layers::Default);
+    Wall({halfX + 0.25f, height / 2, 0}, {0.5f, height, 2 * halfZ + 1}, engine::Layers::Default);
+    Wall({0, height / 2, -halfZ - 0.25f}, {2 * halfX + 1, height, 0.5f}, engine::Layers::Default);
+    Wall({0, height / 2, halfZ + 0.25f}, {2 * halfX + 1, height, 0.5f}, engine::Layers::Default);
     std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
     for (int k = 0; k < 12; ++k) hulls.push_back(RandomHull());
     for (int i = 0; i < kObjects; ++i) {
       auto* o = World.CreateObject("Object");
       o->SetLayer(engine::Layers::IdleObject);
-      int layer = i / 30, cell = i % 30;
-      o->GetTransform().SetPosition(
-          {-2.5f + (cell % 5) * 1.2f, 1.0f + layer * 1.1f, -3.0f + (cell / 5) * 1.2f});
+      if (drop == Drop::Grid) {
+        int layer = i / 30, cell = i % 30;
+        o->GetTransform().SetPosition(
+            {-2.5f + (cell % 5) * 1.2f, 1.0f + layer * 1.1f, -3.0f + (cell / 5) * 1.2f});
+      } else {
+        float x = engine::Random::Range(-3.0f, 3.0f);
+        float y = engine::Random::Range(1.0f, 5.0f);
+        float z = engine::Random::Range(-3.0f, 3.0f);
+        o->GetTransform().SetPosition({x, y, z});
+      }
       o->GetTransform().SetEulerAngles(
           {engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f), 0});
       auto* model = World.CreateObject("Model", o);
@@ -51,6 +70,7 @@ struct Board {
           hulls[static_cast<size_t>(i) % hulls.size()]);
       o->AddComponent<engine::RigidBody>();
     }
+    World.System<engine::PhysicsWorld>().SyncTransforms();
   }
 
   void Wall(Vector3 p, Vector3 size, int layer) {
@@ -73,50 +93,102 @@ struct Board {
     }
     return std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(pts));
   }
+
+  // Steps until every body sleeps; the simulated seconds that took (-1: not within 30 s).
+  double StepUntilAsleep(int stepsDone) {
+    for (int i = stepsDone; i < kMaxSleepSteps; ++i) {
+      if (Physics->AwakeBodyCount() == 0) return i * kStep;
+      Physics->Simulate(kStep);
+    }
+    return -1;
+  }
 };
 
-// Times `steps` physics steps one by one and reports the median and 90th percentile.
-void TimeSteps(benchmark::State& state, Board& board, int steps) {
-  std::vector<double> ms;
-  ms.reserve(static_cast<size_t>(steps));
-  double total = 0;
+// Per-step times of one run, in milliseconds.
+struct StepTimes {
+  std::vector<double> Ms;
+
+  double Total() const {
+    double t = 0;
+    for (double d : Ms) t += d;
+    return t;
+  }
+  double Quantile(double q) const {
+    std::vector<double> s = Ms;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, static_cast<size_t>(q * static_cast<double>(s.size())))];
+  }
+};
+
+StepTimes TimeSteps(Board& board, int steps) {
+  StepTimes times;
+  times.Ms.reserve(static_cast<size_t>(steps));
   for (int i = 0; i < steps; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     board.Physics->Simulate(kStep);
     auto t1 = std::chrono::steady_clock::now();
-    double d = std::chrono::duration<double, std::milli>(t1 - t0).count();
-    ms.push_back(d);
-    total += d;
+    times.Ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  state.SetIterationTime(total / 1000.0);
-  state.counters["median_ms"] = ms[ms.size() / 2];
-  state.counters["p90_ms"] = ms[ms.size() * 9 / 10];
-  state.counters["awake"] = static_cast<double>(board.Physics->AwakeBodyCount());
+  return times;
 }
 
-// The first four seconds after the drop: objects fall, collide and pile up.
-void BM_PhysicsStepSettling(benchmark::State& state) {
+// The first four seconds after the drop (objects fall, collide and pile up), timed step by
+// step; the counters are medians over the iterations. `sleep_s` is the simulated time until
+// the whole pile sleeps, `fall_*` the first second alone, while every object still moves.
+void Settling(benchmark::State& state, Drop drop) {
+  std::vector<double> medians, p90s, fallMedians, fallP90s, sleeps;
   for (auto _ : state) {
     state.PauseTiming();
-    Board board;
-    board.Physics->SyncTransforms();
+    Board board(drop);
     state.ResumeTiming();
-    TimeSteps(state, board, 240);
+    StepTimes times = TimeSteps(board, 240);
+    state.SetIterationTime(times.Total() / 1000.0);
+    state.PauseTiming();
+    StepTimes fall;
+    fall.Ms.assign(times.Ms.begin(), times.Ms.begin() + 60);
+    medians.push_back(times.Quantile(0.5));
+    p90s.push_back(times.Quantile(0.9));
+    fallMedians.push_back(fall.Quantile(0.5));
+    fallP90s.push_back(fall.Quantile(0.9));
+    sleeps.push_back(board.StepUntilAsleep(240));
+    state.ResumeTiming();
   }
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["median_ms"] = median(medians);
+  state.counters["p90_ms"] = median(p90s);
+  state.counters["fall_median_ms"] = median(fallMedians);
+  state.counters["fall_p90_ms"] = median(fallP90s);
+  state.counters["sleep_s"] = median(sleeps);
+}
+
+void BM_PhysicsStepSettling(benchmark::State& state) {
+  Settling(state, Drop::Grid);
 }
 BENCHMARK(BM_PhysicsStepSettling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+void BM_PhysicsStepGameDrop(benchmark::State& state) {
+  Settling(state, Drop::Game);
+}
+BENCHMARK(BM_PhysicsStepGameDrop)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
 // The pile at rest: stepped until every body sleeps (at most 30 s), then timed.
 void BM_PhysicsStepAtRest(benchmark::State& state) {
+  StepTimes last;
   for (auto _ : state) {
     state.PauseTiming();
-    Board board;
-    for (int i = 0; i < 1800 && (i < 60 || board.Physics->AwakeBodyCount() > 0); ++i)
-      board.Physics->Simulate(kStep);
+    Board board(Drop::Grid);
+    for (int i = 0; i < 60; ++i) board.Physics->Simulate(kStep);
+    board.StepUntilAsleep(60);
     state.ResumeTiming();
-    TimeSteps(state, board, 240);
+    last = TimeSteps(board, 240);
+    state.SetIterationTime(last.Total() / 1000.0);
+    state.counters["awake"] = static_cast<double>(board.Physics->AwakeBodyCount());
   }
+  state.counters["median_ms"] = last.Quantile(0.5);
+  state.counters["p90_ms"] = last.Quantile(0.9);
 }
 BENCHMARK(BM_PhysicsStepAtRest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
