@@ -18,7 +18,7 @@ constexpr float kTwoPi = 6.283185307179586f;
 void UiImage::Fields(FieldVisitor& v) {
   Graphic::Fields(v);
   v.Field("sprite", _spriteName);
-  v.Enum("type", Type);
+  v.Enum("imageType", Type);
   v.Enum("fillMethod", Method);
   v.Field("fillOrigin", FillOrigin);
   v.Field("fillClockwise", FillClockwise);

@@ -1,0 +1,19 @@
+#include "src/ui/UIComponents.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "src/ui/SceneDirector.h"
+#include "src/ui/ScreenOverlayQuad.h"
+#include "src/ui/UIController.h"
+#include "src/ui/UIManager.h"
+
+namespace Velmoth::Common::UI {
+
+void RegisterUIComponents() {
+  auto& r = engine::ComponentRegistry::Instance();
+  r.Register<UIController>();
+  r.Register<UIManager>();
+  r.Register<Velmoth::Common::SceneDirector>();
+  r.Register<Velmoth::Common::ScreenOverlayQuad>();
+}
+
+}  // namespace Velmoth::Common::UI

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace engine {
+class CanvasGroup;
+class SceneObject;
+}  // namespace engine
+
+namespace Velmoth::Common::UI {
+
+class UIController;
+
+// One screen's entry in a set of screens shown together. HiddenCanvas is the group the
+// manager faded out while an overlapping set hides the screen; null while it is shown.
+struct ActiveControllerData {
+  UIController* Controller = nullptr;
+  // The screen object's id, to notice a screen destroyed behind the manager's back.
+  uint64_t ObjectId = 0;
+  engine::CanvasGroup* HiddenCanvas = nullptr;
+
+  // Shows the screen again after DisableUI (alpha 1, interactable, blocking touches).
+  void ActiveUI();
+  // Fades the screen out and stops it taking touches (adds a CanvasGroup if it has none).
+  void DisableUI();
+};
+
+// A set of screens shown together on one layer, the last one on top, and the set it hides.
+// The chain from the manager's visible set through HiddenData is the layer's stack.
+// Background is the overlay picture drawn behind the set; it belongs to the layer, not to
+// any of the set's screens, and goes back to the pool when the set empties.
+struct UIVisibleData {
+  std::vector<ActiveControllerData> ActiveControllers;
+  std::shared_ptr<UIVisibleData> HiddenData;
+  engine::SceneObject* Background = nullptr;
+};
+
+}  // namespace Velmoth::Common::UI
