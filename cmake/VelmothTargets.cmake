@@ -93,3 +93,15 @@ function(velmoth_bench name)
   target_compile_definitions(${name} PRIVATE VELMOTH_SOURCE_DIR="${VELMOTH_ROOT}")
   set_property(GLOBAL APPEND PROPERTY VELMOTH_BENCHES ${name})
 endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt, in name order;
+# for folders that only group modules (tests/engine, bench/src, ...).
+macro(velmoth_add_subdirs)
+  file(GLOB _velmoth_children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _velmoth_children)
+  foreach(_velmoth_child IN LISTS _velmoth_children)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_velmoth_child}/CMakeLists.txt)
+      add_subdirectory(${_velmoth_child})
+    endif()
+  endforeach()
+endmacro()
