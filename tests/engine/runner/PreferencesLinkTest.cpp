@@ -1,0 +1,46 @@
+#include "engine/runner/PreferencesLink.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/prefs/Preferences.h"
+#include "tests/engine/prefs/PrefsTestSupport.h"
+#include "tests/support/WorldFixture.h"
+
+namespace {
+
+using engine::Preferences;
+
+class PreferencesLinkTest : public testing_support::WorldFixture {
+ protected:
+  std::filesystem::path File() const { return _folder.Path() / "prefs.sqlite"; }
+  // What a fresh process would read from the file.
+  int32_t SavedCoins() const { return Preferences(File()).GetInt("COINS", -1); }
+  prefstest::TempFolder _folder;
+};
+
+TEST_F(PreferencesLinkTest, GoingToTheBackgroundOrQuittingSavesAndResumingDoesNot) {
+  Preferences prefs(File());
+  engine::PreferencesLink link(world, prefs);
+
+  prefs.SetInt("COINS", 10);
+  world.SetApplicationPaused(false);
+  EXPECT_EQ(SavedCoins(), -1);
+  world.SetApplicationPaused(true);
+  EXPECT_EQ(SavedCoins(), 10);
+
+  prefs.SetInt("COINS", 20);
+  world.Quit();
+  EXPECT_EQ(SavedCoins(), 20);
+}
+
+TEST_F(PreferencesLinkTest, ADestroyedLinkNoLongerSaves) {
+  Preferences prefs(File());
+  { engine::PreferencesLink link(world, prefs); }
+  prefs.SetInt("COINS", 5);
+  world.SetApplicationPaused(true);
+  EXPECT_EQ(SavedCoins(), -1);
+}
+
+}  // namespace
