@@ -6,6 +6,7 @@
 
 #include "engine/prefs/Preferences.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
+#include "tests/support/GameFixture.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -41,6 +42,22 @@ TEST_F(PreferencesLinkTest, ADestroyedLinkNoLongerSaves) {
   prefs.SetInt("COINS", 5);
   world.SetApplicationPaused(true);
   EXPECT_EQ(SavedCoins(), -1);
+}
+
+}  // namespace
+
+namespace {
+
+class GameFixtureTest : public testing_support::GameFixture {};
+
+TEST_F(GameFixtureTest, GameCodeFindsATemporaryStoreThatOutlivesNoTest) {
+  ASSERT_EQ(engine::Preferences::Instance(), prefs.get());
+  EXPECT_TRUE(prefs->IsPersistent());
+  EXPECT_FALSE(prefs->HasKey("CURRENT_LEVEL"));  // nothing from an earlier run or test
+  prefs->SetInt("CURRENT_LEVEL", 3);
+  ASSERT_TRUE(prefs->Save().Ok());
+  EXPECT_EQ(ReopenPrefs()->GetInt("CURRENT_LEVEL"), 3);
+  EXPECT_EQ(folder.parent_path(), std::filesystem::temp_directory_path());
 }
 
 }  // namespace
