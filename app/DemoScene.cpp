@@ -3,20 +3,31 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/DemoDrop.h"
 #include "engine/camera/Camera.h"
+#include "engine/canvas/Button.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasScaler.h"
+#include "engine/canvas/EventSystem.h"
+#include "engine/canvas/Font.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
 #include "engine/canvas/UiImage.h"
+#include "engine/core/Assert.h"
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/gfx/Image.h"
 #include "engine/gfx/Sprite.h"
+#include "engine/models/ConvexHull.h"
 #include "engine/models/Geometry.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/ConvexHullCollider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/ParticleBurst.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -29,62 +40,62 @@ using engine::Mesh;
 using engine::Vector2;
 using engine::Vector3;
 
-constexpr float kHalfWidth = 3.0f;  // inner half size of the box along X
-constexpr float kHalfDepth = 4.5f;  // along Z
+constexpr const char* kCataloguePath = "Objects/catalogue.json";
+constexpr float kWallThickness = 0.3f;
+// The walls' colliders reach far above what is drawn, so nothing dropped from above or
+// thrown up by the pile can leave the box.
+constexpr float kWallColliderTop = 10.0f;
 
 std::shared_ptr<const Mesh> Finish(Mesh mesh) {
   mesh.RecalculateBounds();
   return std::make_shared<const Mesh>(std::move(mesh));
 }
 
-struct Kind {
-  std::shared_ptr<const Mesh> Shape;
-  Color Tint;
-  float Gloss;
-};
+std::shared_ptr<const engine::ConvexHull> HullOf(const Mesh& mesh) {
+  std::vector<Vector3> points;
+  points.reserve(mesh.Vertices.size());
+  for (const auto& v : mesh.Vertices) points.push_back(v.Position);
+  return std::make_shared<const engine::ConvexHull>(engine::ConvexHull::FromPoints(points));
+}
 
-std::vector<Kind> MakeKinds() {
+// Vertex colours make the model's look; the stand-in shapes are painted with one colour.
+Mesh Painted(Mesh mesh, const char* hex, float gloss) {
+  Color c = *Color::FromHex(hex);
+  for (auto& v : mesh.Vertices) {
+    v.Color = {c.r, c.g, c.b, 1};
+    v.Gloss = gloss;
+  }
+  return mesh;
+}
+
+// Six distinct shapes used when the catalogue cannot be read.
+std::vector<Mesh> FallbackShapes() {
   namespace g = engine::geometry;
-  std::vector<Kind> kinds;
-  kinds.push_back(
-      {Finish(g::RoundedBox({0.7f, 0.7f, 0.7f}, 0.08f, 2)), *Color::FromHex("E5484D"), 0.2f});
+  std::vector<Mesh> shapes;
+  shapes.push_back(Painted(g::RoundedBox({0.7f, 0.7f, 0.7f}, 0.08f, 2), "E5484D", 0.2f));
   std::vector<Vector2> sphere;
   for (int i = 0; i <= 12; ++i) {
     float a = 3.14159265f * static_cast<float>(i) / 12.0f;
     sphere.push_back({0.42f * std::sin(a), -0.42f * std::cos(a)});
   }
-  kinds.push_back({Finish(g::Lathe(sphere, false, 24, 360, 60)), *Color::FromHex("3E8EF7"), 0.7f});
+  shapes.push_back(Painted(g::Lathe(sphere, false, 24, 360, 60), "3E8EF7", 0.7f));
   std::vector<Vector2> star;
   for (int i = 0; i < 10; ++i) {
     float a = 3.14159265f * 2.0f * static_cast<float>(i) / 10.0f + 1.5707963f;
     float r = i % 2 ? 0.22f : 0.5f;
     star.push_back({r * std::cos(a), r * std::sin(a)});
   }
-  kinds.push_back({Finish(g::Extrude(star, 0.25f, 0.04f, 30)), *Color::FromHex("F7C62F"), 0.4f});
+  shapes.push_back(Painted(g::Extrude(star, 0.25f, 0.04f, 30), "F7C62F", 0.4f));
   std::vector<Vector2> hexagon;
   for (int i = 0; i < 6; ++i) {
     float a = 3.14159265f * 2.0f * static_cast<float>(i) / 6.0f;
     hexagon.push_back({0.4f * std::cos(a), 0.4f * std::sin(a)});
   }
-  kinds.push_back({Finish(g::DoublePyramid(hexagon, 0.55f)), *Color::FromHex("9B59D0"), 0.9f});
+  shapes.push_back(Painted(g::DoublePyramid(hexagon, 0.55f), "9B59D0", 0.9f));
   std::vector<Vector2> can = {{0, -0.35f}, {0.3f, -0.35f}, {0.3f, 0.35f}, {0, 0.35f}};
-  kinds.push_back({Finish(g::Lathe(can, false, 24, 360, 45)), *Color::FromHex("34B36B"), 0.3f});
-  kinds.push_back(
-      {Finish(g::RoundedBox({0.9f, 0.35f, 0.5f}, 0.12f, 3)), *Color::FromHex("F08A3C"), 0.1f});
-  return kinds;
-}
-
-engine::SceneObject* AddBlock(engine::World& world, const std::string& name,
-                              const std::shared_ptr<const Mesh>& cube, Vector3 position,
-                              Vector3 size, Color color) {
-  engine::SceneObject* o = world.CreateObject(name);
-  o->SetLayer(engine::Layers::Ground);
-  o->GetTransform().SetPosition(position);
-  o->GetTransform().SetLocalScale(size);
-  auto* r = o->AddComponent<engine::MeshRenderer>();
-  r->SetMesh(cube);
-  r->SurfaceMaterial.BaseColor = color;
-  return o;
+  shapes.push_back(Painted(g::Lathe(can, false, 24, 360, 45), "34B36B", 0.3f));
+  shapes.push_back(Painted(g::RoundedBox({0.9f, 0.35f, 0.5f}, 0.12f, 3), "F08A3C", 0.1f));
+  return shapes;
 }
 
 // A white rounded rectangle with soft edges; `radius` pixels of corner become the
@@ -122,11 +133,58 @@ std::shared_ptr<engine::Sprite> StarSprite(int size) {
       float a = std::atan2(py, px) - 1.5707963f;
       float k = std::fmod(std::fabs(a), 1.2566371f) / 1.2566371f;
       float edge = 0.45f + 0.5f * std::fabs(k - 0.5f) * 2.0f * 0.9f;
-      if (std::hypot(px, py) < edge) image->SetPixel(x, y, Color::White());
+      if (std::hypot(px, py) < edge) image->SetPixel(x, y, Color{1, 0.82f, 0.25f, 1});
     }
   }
   image->Touch();
   return engine::Sprite::FromImage(image, "star");
+}
+
+// The nine-slice borders of the shipped sprites ("Sprites/sprites.json": name → border
+// l/b/r/t in pixels). A missing or malformed table is logged and gives no borders.
+nlohmann::json SpriteBorders() {
+  auto text = engine::Resources::LoadText("Sprites/sprites");
+  if (!text) {
+    engine::Log::Warning("Demo: {}; sprites have no nine-slice borders", text.ErrorMessage());
+    return nlohmann::json::object();
+  }
+  auto table = nlohmann::json::parse(text.Value(), nullptr, false);
+  if (!table.is_object()) {
+    engine::Log::Warning(
+        "Demo: Sprites/sprites.json is not a JSON object; sprites have no "
+        "nine-slice borders");
+    return nlohmann::json::object();
+  }
+  return table;
+}
+
+// The shipped sprite "Sprites/<name>.png", or `fallback` (with a log line) when it cannot
+// be read.
+std::shared_ptr<engine::Sprite> LoadSprite(const std::string& name, const nlohmann::json& borders,
+                                           const std::shared_ptr<engine::Sprite>& fallback) {
+  std::string path = "Sprites/" + name + ".png";
+  auto bytes = engine::Resources::LoadBytes(path);
+  if (!bytes) {
+    engine::Log::Warning("Demo: {}; drawing a stand-in", bytes.ErrorMessage());
+    return fallback;
+  }
+  auto image = engine::Image::Decode(bytes.Value(), path);
+  if (!image) {
+    engine::Log::Warning("Demo: {}; drawing a stand-in", image.ErrorMessage());
+    return fallback;
+  }
+  auto sprite = engine::Sprite::FromImage(image.Value(), name);
+  auto it = borders.find(name);
+  if (it != borders.end() && it->is_object()) {
+    auto border = [&](const char* key) {
+      auto v = it->find("border");
+      if (v == it->end() || !v->is_object()) return 0.0f;
+      auto b = v->find(key);
+      return b != v->end() && b->is_number() ? std::max(0.0f, b->get<float>()) : 0.0f;
+    };
+    sprite->Border = {border("l"), border("b"), border("r"), border("t")};
+  }
+  return sprite;
 }
 
 engine::RectTransform* AddRect(engine::World& world, const std::string& name,
@@ -141,37 +199,130 @@ engine::RectTransform* AddRect(engine::World& world, const std::string& name,
   return rt;
 }
 
-void BuildCanvas(engine::World& world) {
-  engine::SceneObject* root = world.CreateObject("Canvas");
-  root->SetLayer(engine::Layers::UI);
-  root->AddComponent<engine::RectTransform>();
-  root->AddComponent<engine::Canvas>();
-  root->AddComponent<engine::CanvasScaler>();
-  auto rounded = RoundedSprite(64, 24);
-
-  auto* panel = AddRect(world, "TopPanel", root, {0.5f, 1}, {0, -40}, {1000, 200});
-  auto* panelImage = panel->Object().AddComponent<engine::UiImage>();
-  panelImage->SetSprite(rounded);
-  panelImage->Type = engine::UiImage::ImageType::Sliced;
-  panelImage->SetColor(Color{0.12f, 0.16f, 0.28f, 0.85f});
-
-  auto* icon = AddRect(world, "Icon", &panel->Object(), {0, 0.5f}, {110, 0}, {140, 140});
-  auto* iconImage = icon->Object().AddComponent<engine::UiImage>();
-  iconImage->SetSprite(StarSprite(64));
-  iconImage->SetColor(*Color::FromHex("FFD23F"));
-
-  auto* button = AddRect(world, "PlayButton", &panel->Object(), {1, 0.5f}, {-230, 0}, {380, 130});
-  auto* buttonImage = button->Object().AddComponent<engine::UiImage>();
-  buttonImage->SetSprite(rounded);
-  buttonImage->Type = engine::UiImage::ImageType::Sliced;
-  buttonImage->SetColor(*Color::FromHex("43C463"));
+// A box drawn with the unit cube scaled to [bottom, top] in Y, whose static collider
+// reaches from `bottom` to `colliderTop`.
+engine::SceneObject* AddBlock(engine::World& world, const std::string& name, int layer,
+                              const std::shared_ptr<const Mesh>& cube, Vector2 centreXZ,
+                              Vector2 sizeXZ, float bottom, float top, float colliderTop,
+                              Color color) {
+  engine::SceneObject* o = world.CreateObject(name);
+  o->SetLayer(layer);
+  float height = top - bottom;
+  float centreY = (bottom + top) * 0.5f;
+  o->GetTransform().SetPosition({centreXZ.x, centreY, centreXZ.y});
+  o->GetTransform().SetLocalScale({sizeXZ.x, height, sizeXZ.y});
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  r->SetMesh(cube);
+  r->SurfaceMaterial.BaseColor = color;
+  // The collider is given in the cube's local units, before the object's scale.
+  auto* collider = o->AddComponent<engine::BoxCollider>();
+  float localBottom = (bottom - centreY) / height;
+  float localTop = (colliderTop - centreY) / height;
+  collider->SetSize({1, localTop - localBottom, 1});
+  collider->SetCenter({0, (localTop + localBottom) * 0.5f, 0});
+  return o;
 }
 
 }  // namespace
 
-DemoScene::Contents DemoScene::Build(engine::World& world, int objectCount) {
-  Contents out;
-  engine::SceneObject* camObject = world.CreateObject("Main Camera");
+DemoScene::DemoScene(engine::World& world) : _world(world) {}
+
+DemoScene::~DemoScene() = default;
+
+bool DemoScene::InsideBox(Vector3 p, float slack) {
+  return std::fabs(p.x) <= HalfWidth + slack && std::fabs(p.z) <= HalfDepth + slack &&
+         p.y >= -slack && p.y <= kWallColliderTop + slack;
+}
+
+std::string DemoScene::IdOf(const engine::SceneObject* object) const {
+  for (size_t i = 0; i < _objects.size(); ++i)
+    if (_objects[i] == object) return _kinds[_kindOfObject[i]].Id;
+  return {};
+}
+
+void DemoScene::LoadKinds(int count) {
+  auto root = engine::Resources::Root();
+  if (root) {
+    auto loaded = engine::ModelCatalogue::Load((root.Value() / kCataloguePath).string());
+    if (loaded && loaded->Count() > 0) {
+      _catalogue = std::move(loaded.Value());
+    } else {
+      engine::Log::Error(
+          "Demo: {}; using built-in shapes",
+          loaded ? std::string(kCataloguePath) + " has no usable entries" : loaded.ErrorMessage());
+    }
+  } else {
+    engine::Log::Error("Demo: {}; using built-in shapes", root.ErrorMessage());
+  }
+
+  if (_catalogue) {
+    // Spread over the whole catalogue so every group shows.
+    size_t total = _catalogue->Count();
+    size_t wanted = std::min<size_t>(static_cast<size_t>(count), total);
+    for (size_t i = 0; i < wanted; ++i) {
+      size_t index = i * total / wanted;
+      const engine::Model& model = _catalogue->ModelAt(index);
+      Kind kind;
+      kind.Id = _catalogue->At(index).Id;
+      kind.Shape = std::make_shared<const Mesh>(model.Mesh);
+      kind.Hull = std::make_shared<const engine::ConvexHull>(model.Hull);
+      _kinds.push_back(std::move(kind));
+    }
+    return;
+  }
+  auto shapes = FallbackShapes();
+  for (size_t i = 0; i < shapes.size() && _kinds.size() < static_cast<size_t>(count); ++i) {
+    Kind kind;
+    kind.Id = fmt::format("[demo]{:03}", i + 1);
+    kind.Shape = Finish(std::move(shapes[i]));
+    kind.Hull = HullOf(*kind.Shape);
+    _kinds.push_back(std::move(kind));
+  }
+}
+
+void DemoScene::BuildBox() {
+  auto cube = Finish(engine::geometry::Box({1, 1, 1}));
+  const float w = kWallThickness;
+  AddBlock(_world, "Ground", engine::Layers::Ground, cube, {0, 0},
+           {2 * HalfWidth + 2 * w, 2 * HalfDepth + 2 * w}, -0.5f, 0, 0, *Color::FromHex("F2E6D0"));
+  Color wallColor = *Color::FromHex("7FA7C9");
+  const int wallLayer = engine::Layers::Default;
+  AddBlock(_world, "WallLeft", wallLayer, cube, {-HalfWidth - w / 2, 0}, {w, 2 * HalfDepth + 2 * w},
+           -0.5f, WallHeight, kWallColliderTop, wallColor);
+  AddBlock(_world, "WallRight", wallLayer, cube, {HalfWidth + w / 2, 0}, {w, 2 * HalfDepth + 2 * w},
+           -0.5f, WallHeight, kWallColliderTop, wallColor);
+  AddBlock(_world, "WallNear", wallLayer, cube, {0, -HalfDepth - w / 2}, {2 * HalfWidth, w}, -0.5f,
+           WallHeight, kWallColliderTop, wallColor);
+  AddBlock(_world, "WallFar", wallLayer, cube, {0, HalfDepth + w / 2}, {2 * HalfWidth, w}, -0.5f,
+           WallHeight, kWallColliderTop, wallColor);
+}
+
+engine::SceneObject* DemoScene::Spawn(const Kind& kind, Vector3 position) {
+  engine::SceneObject* o = _world.CreateObject("Object" + std::to_string(_objects.size()));
+  o->SetLayer(engine::Layers::IdleObject);
+  o->GetTransform().SetPosition(position);
+  o->GetTransform().SetEulerAngles({engine::Random::Range(0.0f, 360.0f),
+                                    engine::Random::Range(0.0f, 360.0f),
+                                    engine::Random::Range(0.0f, 360.0f)});
+  auto* r = o->AddComponent<engine::MeshRenderer>();
+  r->SetMesh(kind.Shape);
+  r->SurfaceMaterial.Gloss = kind.Gloss;
+  o->AddComponent<engine::ConvexHullCollider>()->SetHull(kind.Hull);
+  auto* body = o->AddComponent<engine::RigidBody>();
+  // A little damping so round objects stop rolling and the pile falls asleep in seconds.
+  body->SetDrag(0.2f);
+  body->SetAngularDrag(1.0f);
+  _objects.push_back(o);
+  _kindOfObject.push_back(static_cast<size_t>(&kind - _kinds.data()));
+  return o;
+}
+
+void DemoScene::Build(const Settings& settings) {
+  VELMOTH_ASSERT(!_built, "DemoScene::Build runs once");
+  _built = true;
+  _copies = std::max(settings.Copies, 1);
+
+  engine::SceneObject* camObject = _world.CreateObject("Main Camera");
   camObject->SetTag("MainCamera");
   camObject->GetTransform().SetPosition({0, 13.5f, -6.8f});
   camObject->GetTransform().LookAt({0, 0, 0.4f});
@@ -180,68 +331,120 @@ DemoScene::Contents DemoScene::Build(engine::World& world, int objectCount) {
   camera->BackgroundColor = *Color::FromHex("BFD8EE");
   camera->CullingMask = engine::Layers::All & ~engine::Layers::Mask(engine::Layers::UI);
 
-  engine::SceneObject* sun = world.CreateObject("Sun");
+  engine::SceneObject* sun = _world.CreateObject("Sun");
   sun->GetTransform().SetEulerAngles({58, -28, 0});
   auto* light = sun->AddComponent<engine::Light>();
   light->Intensity = 0.85f;
   light->ShadowStrength = 0.65f;
 
-  auto cube = Finish(engine::geometry::Box({1, 1, 1}));
-  const float wall = 0.3f, wallHeight = 0.9f;
-  AddBlock(world, "Ground", cube, {0, -0.25f, 0}, {2 * kHalfWidth, 0.5f, 2 * kHalfDepth},
-           *Color::FromHex("F2E6D0"));
-  Color wallColor = *Color::FromHex("7FA7C9");
-  AddBlock(world, "WallLeft", cube, {-kHalfWidth - wall / 2, wallHeight / 2 - 0.5f, 0},
-           {wall, wallHeight + 0.5f, 2 * kHalfDepth + 2 * wall}, wallColor);
-  AddBlock(world, "WallRight", cube, {kHalfWidth + wall / 2, wallHeight / 2 - 0.5f, 0},
-           {wall, wallHeight + 0.5f, 2 * kHalfDepth + 2 * wall}, wallColor);
-  AddBlock(world, "WallNear", cube, {0, wallHeight / 2 - 0.5f, -kHalfDepth - wall / 2},
-           {2 * kHalfWidth, wallHeight + 0.5f, wall}, wallColor);
-  AddBlock(world, "WallFar", cube, {0, wallHeight / 2 - 0.5f, kHalfDepth + wall / 2},
-           {2 * kHalfWidth, wallHeight + 0.5f, wall}, wallColor);
+  BuildBox();
+  LoadKinds(std::max(settings.Kinds, 1));
 
-  auto kinds = MakeKinds();
-  objectCount = std::max(objectCount, 1);
-  // Spread the objects over a grid so they land side by side rather than inside each other.
-  int columns = std::max(1, static_cast<int>(std::ceil(std::sqrt(objectCount * 0.66f))));
-  int rows = (objectCount + columns - 1) / columns;
-  float cellX = 2 * (kHalfWidth - 0.5f) / static_cast<float>(columns);
-  float cellZ = 2 * (kHalfDepth - 0.5f) / static_cast<float>(rows);
-  for (int i = 0; i < objectCount; ++i) {
-    const Kind& kind = kinds[static_cast<size_t>(i) % kinds.size()];
-    engine::SceneObject* o = world.CreateObject("Object" + std::to_string(i));
-    o->SetLayer(engine::Layers::IdleObject);
-    int cx = i % columns, cz = i / columns;
-    Vector3 position{-kHalfWidth + 0.5f + (static_cast<float>(cx) + 0.5f) * cellX +
-                         engine::Random::Range(-0.15f, 0.15f) * cellX,
-                     engine::Random::Range(2.0f, 7.0f),
-                     -kHalfDepth + 0.5f + (static_cast<float>(cz) + 0.5f) * cellZ +
-                         engine::Random::Range(-0.15f, 0.15f) * cellZ};
-    o->GetTransform().SetPosition(position);
-    // Tipped over at random, then only turning about Y, so the resting height is known.
-    Vector3 tilt{engine::Random::Range(0, 1) ? 90.0f : 0.0f, engine::Random::Range(0.0f, 360.0f),
-                 0};
-    o->GetTransform().SetEulerAngles(tilt);
-    auto* r = o->AddComponent<engine::MeshRenderer>();
-    r->SetMesh(kind.Shape);
-    r->SurfaceMaterial.BaseColor = kind.Tint;
-    r->SurfaceMaterial.Gloss = kind.Gloss;
-    float lowest = r->WorldBounds().Min.y - position.y;
-    auto* drop = o->AddComponent<DemoDrop>();
-    drop->RestHeight = -lowest;
-    drop->Spin = {0, engine::Random::Range(-90.0f, 90.0f), 0};
-    out.Objects.push_back(o);
+  // Every identifier `_copies` times, shuffled, so equal objects land apart as on a board.
+  std::vector<size_t> order;
+  for (size_t k = 0; k < _kinds.size(); ++k)
+    for (int c = 0; c < _copies; ++c) order.push_back(k);
+  std::shuffle(order.begin(), order.end(), engine::Random::Engine());
+  // Layers of a loose grid, about one unit apart, so no two objects start inside each other.
+  const int columns = 5, rows = 8;
+  const float cellX = 2 * (HalfWidth - 0.5f) / columns;
+  const float cellZ = 2 * (HalfDepth - 0.5f) / rows;
+  for (size_t i = 0; i < order.size(); ++i) {
+    int cell = static_cast<int>(i) % (columns * rows);
+    int layer = static_cast<int>(i) / (columns * rows);
+    Vector3 position{-HalfWidth + 0.5f + (static_cast<float>(cell % columns) + 0.5f) * cellX +
+                         engine::Random::Range(-0.1f, 0.1f),
+                     1.0f + 1.2f * static_cast<float>(layer) + engine::Random::Range(0.0f, 0.4f),
+                     -HalfDepth + 0.5f + (static_cast<float>(cell / columns) + 0.5f) * cellZ +
+                         engine::Random::Range(-0.1f, 0.1f)};
+    Spawn(_kinds[order[i]], position);
   }
-  out.Highlighted = out.Objects[out.Objects.size() / 2]->GetComponent<engine::MeshRenderer>();
-  out.Highlighted->Outlined = true;
-  out.Highlighted->OutlineColor = *Color::FromHex("FFF36B");
-  out.Highlighted->OutlineWidth = 5;
-  auto* burst = out.Highlighted->Object().AddComponent<engine::ParticleBurst>();
-  burst->StartColor = *Color::FromHex("FFE27A");
-  burst->Count = 40;
+  _nextKind = 0;
 
-  BuildCanvas(world);
-  return out;
+  _highlighted = _objects[_objects.size() / 2]->GetComponent<engine::MeshRenderer>();
+  _highlighted->Outlined = true;
+  _highlighted->OutlineColor = *Color::FromHex(OutlineColorHex);
+  _highlighted->OutlineWidth = OutlineWidth;
+
+  if (settings.Canvas) BuildCanvas();
+}
+
+void DemoScene::DropGroup() {
+  VELMOTH_ASSERT(!_kinds.empty(), "DemoScene::DropGroup before Build");
+  const Kind& kind = _kinds[_nextKind % _kinds.size()];
+  ++_nextKind;
+  // Side by side across X above a random spot, high enough to clear the pile.
+  float spacing = 1.0f;
+  float span = spacing * static_cast<float>(_copies - 1);
+  float limitX = std::max(0.0f, HalfWidth - 0.6f - span / 2);
+  Vector3 centre{engine::Random::Range(-limitX, limitX), 5.0f,
+                 engine::Random::Range(-HalfDepth + 0.8f, HalfDepth - 0.8f)};
+  for (int c = 0; c < _copies; ++c)
+    Spawn(kind, centre + Vector3{-span / 2 + spacing * static_cast<float>(c), 0.3f * c, 0});
+  UpdateCaption();
+}
+
+void DemoScene::UpdateCaption() {
+  if (_caption) _caption->SetText(fmt::format("{} objects in the box", _objects.size()));
+}
+
+void DemoScene::BuildCanvas() {
+  engine::SceneObject* events = _world.CreateObject("EventSystem");
+  events->AddComponent<engine::EventSystem>();
+
+  engine::SceneObject* root = _world.CreateObject("Canvas");
+  root->SetLayer(engine::Layers::UI);
+  root->AddComponent<engine::RectTransform>();
+  root->AddComponent<engine::Canvas>();
+  root->AddComponent<engine::CanvasScaler>();
+
+  auto borders = SpriteBorders();
+  auto rounded = RoundedSprite(64, 24);
+  auto panelSprite = LoadSprite("panel", borders, rounded);
+  auto buttonSprite = LoadSprite("button_green", borders, rounded);
+  auto starSprite = LoadSprite("star", borders, StarSprite(64));
+  // By full path, so the font is found whatever the working folder.
+  auto assets = engine::Resources::Root();
+  auto font = engine::Font::Get(assets ? (assets.Value() / "Fonts/Comfortaa-Bold.ttf").string()
+                                       : std::string("Comfortaa-Bold"));
+
+  auto* panel = AddRect(_world, "TopPanel", root, {0.5f, 1}, {0, -40}, {1000, 220});
+  auto* panelImage = panel->Object().AddComponent<engine::UiImage>();
+  panelImage->SetSprite(panelSprite);
+  panelImage->Type = engine::UiImage::ImageType::Sliced;
+  if (panelSprite == rounded) panelImage->SetColor(*Color::FromHex("FFF6E5"));
+
+  auto* caption = AddRect(_world, "Caption", &panel->Object(), {0, 0.5f}, {50, 0}, {520, 160});
+  _caption = caption->Object().AddComponent<engine::Text>();
+  _caption->SetFont(font);
+  _caption->FontSize = 52;
+  _caption->Alignment = engine::TextAnchor::MiddleLeft;
+  _caption->SetColor(*Color::FromHex("5A3B1E"));
+  UpdateCaption();
+
+  auto* button = AddRect(_world, "DropButton", &panel->Object(), {1, 0.5f}, {-40, 0}, {360, 150});
+  auto* buttonImage = button->Object().AddComponent<engine::UiImage>();
+  buttonImage->SetSprite(buttonSprite);
+  buttonImage->Type = engine::UiImage::ImageType::Sliced;
+  if (buttonSprite == rounded) buttonImage->SetColor(*Color::FromHex("43C463"));
+  _button = button->Object().AddComponent<engine::Button>();
+  // The scene outlives every frame that can deliver a tap (see the class comment).
+  _button->OnClick.Subscribe([this] { DropGroup(); });
+
+  auto* icon = AddRect(_world, "Icon", &button->Object(), {0, 0.5f}, {30, 4}, {100, 100});
+  auto* iconImage = icon->Object().AddComponent<engine::UiImage>();
+  iconImage->SetSprite(starSprite);
+  iconImage->PreserveAspect = true;
+  iconImage->RaycastTarget = false;
+
+  auto* label = AddRect(_world, "Label", &button->Object(), {1, 0.5f}, {-30, 4}, {200, 120});
+  auto* labelText = label->Object().AddComponent<engine::Text>();
+  labelText->SetFont(font);
+  labelText->SetText("Drop 3");
+  labelText->FontSize = 56;
+  labelText->Alignment = engine::TextAnchor::MiddleCenter;
+  labelText->SetColor(Color::White());
+  labelText->RaycastTarget = false;
 }
 
 }  // namespace Game

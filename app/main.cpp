@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/AssetsRoot.h"
 #include "app/DemoScene.h"
 #include "app/PlayScript.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/GfxScene.h"
+#include "engine/physics/PhysicsComponents.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/platform/WindowedRunner.h"
 #include "engine/render/RenderComponents.h"
@@ -39,12 +42,17 @@ bool WriteScreenshot(engine::World& world, const std::string& path) {
   return true;
 }
 
-void PrintPositions(const Game::DemoScene::Contents& scene, float time) {
-  std::string line = fmt::format("t={:5.2f}s", time);
-  size_t shown = std::min<size_t>(scene.Objects.size(), 4);
+// One line of the first objects' positions (as physics left them) and how many bodies
+// are still moving.
+void PrintPositions(engine::World& world, const Game::DemoScene& scene, float time) {
+  const auto& objects = scene.Objects();
+  std::string line =
+      fmt::format("t={:5.2f}s awake {:3}/{}", time,
+                  world.System<engine::PhysicsWorld>().AwakeBodyCount(), objects.size());
+  size_t shown = std::min<size_t>(objects.size(), 4);
   for (size_t i = 0; i < shown; ++i) {
-    auto p = scene.Objects[i]->GetTransform().Position();
-    line += fmt::format("  {} ({:.2f}, {:.2f}, {:.2f})", scene.Objects[i]->Name(), p.x, p.y, p.z);
+    auto p = objects[i]->GetTransform().Position();
+    line += fmt::format("  {} ({:.2f}, {:.2f}, {:.2f})", objects[i]->Name(), p.x, p.y, p.z);
   }
   std::printf("%s\n", line.c_str());
   std::fflush(stdout);
@@ -75,7 +83,11 @@ int main(int argc, char** argv) {
   }
   if (options.Autoplay) std::printf("--autoplay: not available yet; showing the demo scene.\n");
 
+  if (auto assets = Game::SettleAssetsRoot(); !assets)
+    std::fprintf(stderr, "velmoth: %s; the demo uses built-in shapes.\n",
+                 assets.ErrorMessage().c_str());
   engine::RegisterRenderComponents();
+  engine::RegisterPhysicsComponents();
   // The window must outlive the world: the renderer frees its GL objects first.
   std::unique_ptr<engine::Window> window;
   engine::World world;
@@ -112,7 +124,10 @@ int main(int argc, char** argv) {
                 window->DrawableWidth(), window->DrawableHeight(), window->VideoDriver().c_str());
   if (headless) world.SetScreenSize(540, 960);
 
-  auto scene = Game::DemoScene::Build(world);
+  // Declared after the world and so destroyed before it; the button calls into it only
+  // while frames run.
+  Game::DemoScene scene(world);
+  scene.Build();
   std::signal(SIGINT, OnInterrupt);
   std::signal(SIGTERM, OnInterrupt);
 
@@ -153,7 +168,7 @@ int main(int argc, char** argv) {
       }
       runner.RunFrame();
       if (printPositions && world.GetTime().Time >= nextPrint) {
-        PrintPositions(scene, world.GetTime().Time);
+        PrintPositions(world, scene, world.GetTime().Time);
         nextPrint += 0.5f;
       }
     }

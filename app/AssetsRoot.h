@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/Result.h"
+
+namespace Game {
+
+// Settles where the program's data lives before anything loads: VELMOTH_ASSETS when set;
+// else the first folder named "assets" that holds the object catalogue
+// (Objects/catalogue.json), searched from the executable's folder upwards, then from the
+// working folder upwards. Folders named "assets" that hold something else (a build folder
+// of that name) are passed over. The answer goes to Resources::SetRoot and to
+// VELMOTH_ASSETS, so fonts and every other loader agree on it. Main thread, at start-up,
+// before other threads run. The error says where it looked.
+engine::Result<std::filesystem::path> SettleAssetsRoot();
+
+// The first "<dir>/assets" holding Objects/catalogue.json for `dir` = start and each folder
+// above it; empty when none does.
+std::filesystem::path FindAssetsAbove(const std::filesystem::path& start);
+
+}  // namespace Game
