@@ -55,7 +55,29 @@ void TransitionBlur::Enter() {
   _picture = std::make_shared<std::shared_ptr<engine::Image>>();
   std::weak_ptr<std::shared_ptr<engine::Image>> slot = _picture;
   SceneDirector::GetScreenshotTexture([slot](std::shared_ptr<engine::Image> picture) {
-    if (auto s = slot.lock()) *s = std::move(picture);
+    auto s = slot.lock();
+    if (!s || !picture) return;
+    // Blurred at a quarter of the screen's size: the blur hides the lost detail and each
+    // step stays cheap; the overlay stretches it back with filtering.
+    auto small = engine::Image::Create(std::max(1, picture->Width() / 4),
+                                       std::max(1, picture->Height() / 4));
+    const auto& in = picture->Pixels();
+    auto& out = small->Pixels();
+    for (int y = 0; y < small->Height(); ++y)
+      for (int x = 0; x < small->Width(); ++x)
+        for (int c = 0; c < 4; ++c) {
+          int sum = 0;
+          for (int dy = 0; dy < 4; ++dy)
+            for (int dx = 0; dx < 4; ++dx) {
+              int sx = std::min(x * 4 + dx, picture->Width() - 1);
+              int sy = std::min(y * 4 + dy, picture->Height() - 1);
+              sum += in[(static_cast<size_t>(sy) * picture->Width() + sx) * 4 + c];
+            }
+          out[(static_cast<size_t>(y) * small->Width() + x) * 4 + c] =
+              static_cast<uint8_t>(sum / 16);
+        }
+    small->LinearFilter = true;
+    *s = std::move(small);
   });
 }
 
