@@ -1,6 +1,7 @@
 #include "src/ui/UIComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "src/ui/NumberRunText.h"
 #include "src/ui/SceneDirector.h"
 #include "src/ui/ScreenOverlayQuad.h"
 #include "src/ui/UIController.h"
@@ -14,6 +15,7 @@ void RegisterUIComponents() {
   r.Register<UIManager>();
   r.Register<Velmoth::Common::SceneDirector>();
   r.Register<Velmoth::Common::ScreenOverlayQuad>();
+  r.Register<Game::NumberRunText>();
 }
 
 }  // namespace Velmoth::Common::UI
