@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -21,11 +22,18 @@
 namespace engine {
 namespace {
 
-// A pile rests when its bodies stay below these speeds for Bullet's deactivation time.
+// A pile rests when its bodies stay below these speeds for kDeactivationSeconds.
 constexpr float kLinearSleepThreshold = 0.3f;
 constexpr float kAngularSleepThreshold = 0.5f;
+constexpr float kDeactivationSeconds = 1.0f;
 constexpr float kHullMargin = 0.04f;
-constexpr float kRollingFriction = 0.02f;
+// Enough to stop round bodies rolling across the floor within a second or two.
+constexpr float kRollingFriction = 0.1f;
+// Collision cost grows with a hull's points (every support query scans them all); this
+// many keep a model's outline to within a few percent of its size, inside the margin.
+constexpr size_t kBodyHullPoints = 24;
+// A pile of small objects converges in fewer iterations than Bullet's default 10.
+constexpr int kSolverIterations = 7;
 // Longest ray Bullet is asked to cast; longer ones lose precision for nothing.
 constexpr float kMaxRayLength = 1e5f;
 
@@ -54,6 +62,28 @@ bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Qu
 float DragToDamping(float drag) {
   return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
 }
+
+// A convex hull whose world bounds hug its points. Bullet's own turns its local box with
+// the body, which at 45 degrees is half again as wide and makes the broadphase report
+// twice the pairs in a pile, each of them a full narrowphase test.
+class TightHullShape : public btConvexHullShape {
+ public:
+  void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
+    const btMatrix3x3& basis = t.getBasis();
+    const btVector3& scale = getLocalScaling();
+    const btVector3* points = getUnscaledPoints();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < getNumPoints(); ++i) {
+      btVector3 w = basis * (points[i] * scale);
+      lo.setMin(w);
+      hi.setMax(w);
+    }
+    if (getNumPoints() == 0) lo = hi = btVector3(0, 0, 0);
+    btVector3 margin(getMargin(), getMargin(), getMargin());
+    aabbMin = t.getOrigin() + lo - margin;
+    aabbMax = t.getOrigin() + hi + margin;
+  }
+};
 
 }  // namespace
 
@@ -87,6 +117,7 @@ struct ColliderState {
   std::unique_ptr<btCollisionShape> Shape;  // null when it has no shape (empty mesh)
   std::unique_ptr<btTriangleMesh> Triangles;
   std::shared_ptr<const Mesh> HullSource;  // mesh the cached hull was made from
+  size_t HullLimit = 0;                    // and the most points it was allowed
   std::vector<Vector3> HullPoints;
   uint64_t BuiltVersion = 0;
   Vector3 BuiltScale{0};
@@ -110,6 +141,13 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
   std::array<uint32_t, 32> Matrix;
+  // Collision points of the hulls bodies use, by the hull they were reduced from; the
+  // copies of one model share them.
+  struct ReducedHull {
+    std::weak_ptr<const ConvexHull> Source;
+    std::vector<Vector3> Points;
+  };
+  std::unordered_map<const ConvexHull*, ReducedHull> ReducedHulls;
 
   Impl() {
     Matrix.fill(Layers::All);
@@ -117,6 +155,24 @@ struct PhysicsWorld::Impl {
     // Sleeping bodies keep their bounds; whoever moves one outside a step updates them.
     Dynamics.setForceUpdateAllAabbs(false);
     Broadphase.m_deferedcollide = true;
+    Dynamics.getSolverInfo().m_numIterations = kSolverIterations;
+    // Bullet keeps this one setting process-wide; every world here wants the same.
+    gDeactivationTime = kDeactivationSeconds;
+  }
+
+  // At most kBodyHullPoints of `hull`'s points, reduced once per hull.
+  const std::vector<Vector3>& BodyHullPoints(const std::shared_ptr<const ConvexHull>& hull) {
+    if (hull->Points.size() <= kBodyHullPoints) return hull->Points;
+    auto found = ReducedHulls.find(hull.get());
+    // An expired entry may name a new hull at the same address: reduce again.
+    if (found != ReducedHulls.end() && found->second.Source.lock() == hull)
+      return found->second.Points;
+    if (ReducedHulls.size() >= 64)
+      std::erase_if(ReducedHulls, [](const auto& e) { return e.second.Source.expired(); });
+    ReducedHull& entry = ReducedHulls[hull.get()];
+    entry.Source = hull;
+    entry.Points = ConvexHull::FromPoints(hull->Points, kBodyHullPoints).Points;
+    return entry.Points;
   }
 
   ~Impl() {
@@ -213,7 +269,7 @@ struct PhysicsWorld::Impl {
     cs.BuiltForBody = forBody;
     auto hullShape = [&](const std::vector<Vector3>& points) {
       if (points.empty()) return;
-      auto hull = std::make_unique<btConvexHullShape>();
+      auto hull = std::make_unique<TightHullShape>();
       for (const Vector3& p : points) hull->addPoint(ToBt(p * s), false);
       hull->recalcLocalAabb();
       btVector3 lo, hi;
@@ -255,7 +311,7 @@ struct PhysicsWorld::Impl {
       }
       case ColliderKind::ConvexHull: {
         auto& hc = static_cast<ConvexHullCollider&>(c);
-        if (hc.Hull()) hullShape(hc.Hull()->Points);
+        if (hc.Hull()) hullShape(forBody ? BodyHullPoints(hc.Hull()) : hc.Hull()->Points);
         break;
       }
       case ColliderKind::Mesh: {
@@ -266,12 +322,14 @@ struct PhysicsWorld::Impl {
           if (!mc.Convex())
             Log::Warning("MeshCollider on '{}': a rigid body takes the convex hull of its mesh",
                          c.Object().Name());
-          if (cs.HullSource != mesh) {
+          size_t limit = forBody ? kBodyHullPoints : ConvexHull::DefaultMaxPoints;
+          if (cs.HullSource != mesh || cs.HullLimit != limit) {
             std::vector<Vector3> positions;
             positions.reserve(mesh->Vertices.size());
             for (const auto& v : mesh->Vertices) positions.push_back(v.Position);
-            cs.HullPoints = ConvexHull::FromPoints(positions).Points;
+            cs.HullPoints = ConvexHull::FromPoints(positions, limit).Points;
             cs.HullSource = mesh;
+            cs.HullLimit = limit;
           }
           hullShape(cs.HullPoints);
           break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -111,6 +112,83 @@ TEST_F(PhysicsWorldTest, DroppedBodiesComeToRestInsideTheWalls) {
       EXPECT_TRUE(rb->IsSleeping()) << "still moving at " << glm::length(rb->Velocity());
     }
     EXPECT_EQ(Physics().AwakeBodyCount(), 0u);
+  }
+}
+
+// Bodies collide with a reduced copy of a detailed hull; it must still carry them at the
+// height of their real outline, neither sunk into the floor nor floating above it.
+TEST_F(PhysicsWorldTest, DetailedHullsRestOnTheirOutline) {
+  struct Row {
+    const char* name;
+    int points;
+    float radius;
+    bool asMesh;
+  };
+  const std::vector<Row> rows = {
+      {"hull of 64 points", 200, 0.4f, false},
+      {"small hull of 40 points", 40, 0.15f, false},
+      {"convex mesh of 300 vertices", 300, 0.5f, true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (auto* root : world.Roots()) world.DestroyImmediate(root);
+    WalledFloor(2.0f);
+    auto hull = std::make_shared<engine::ConvexHull>(
+        engine::ConvexHull::FromPoints(BlobPoints(row.points, row.radius, 11)));
+    auto mesh = std::make_shared<engine::Mesh>();
+    for (const Vector3& p : BlobPoints(row.points, row.radius, 11)) mesh->Vertices.push_back({p});
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < 4; ++i) {
+      auto* o = world.CreateObject("Piece");
+      // Far enough apart that none leans on another.
+      o->GetTransform().SetPosition({i % 2 ? 0.7f : -0.7f, 0.6f + 0.3f * i, i / 2 ? 0.7f : -0.7f});
+      o->GetTransform().SetEulerAngles({31.0f * i, 57.0f * i, 13.0f * i});
+      if (row.asMesh) {
+        auto* c = o->AddComponent<engine::MeshCollider>();
+        c->SetConvex(true);
+        c->SetSharedMesh(mesh);
+      } else {
+        o->AddComponent<engine::ConvexHullCollider>()->SetHull(hull);
+      }
+      bodies.push_back(o->AddComponent<RigidBody>());
+    }
+    RunSeconds(5);
+    const std::vector<Vector3> outline = BlobPoints(row.points, row.radius, 11);
+    for (RigidBody* rb : bodies) {
+      const engine::Transform& t = rb->GetTransform();
+      float lowest = 1e9f;
+      for (const Vector3& p : outline) lowest = std::min(lowest, (t.Rotation() * p).y);
+      float gap = t.Position().y + lowest;
+      EXPECT_TRUE(rb->IsSleeping());
+      // The reduced hull lies inside the outline and its margin (at most 0.04) outside.
+      EXPECT_GT(gap, -0.06f * row.radius - 0.01f);
+      EXPECT_LT(gap, 0.05f);
+    }
+  }
+}
+
+// A body's bounds follow its turned points, not its turned local box, so the broadphase
+// pairs only bodies that may touch.
+TEST_F(PhysicsWorldTest, HullBoundsHugTheTurnedHull) {
+  // A flat diamond: turned 45 degrees about Z it is a square of half-width 0.71, while its
+  // turned local box (2 x 2) spans 2.83.
+  std::vector<Vector3> diamond = {{1, 0, 0},  {-1, 0, 0},   {0, 1, 0},
+                                  {0, -1, 0}, {0, 0, 0.1f}, {0, 0, -0.1f}};
+  auto hull = std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(diamond));
+  for (bool dynamic : {false, true}) {
+    SCOPED_TRACE(dynamic ? "body" : "static");
+    auto* o = world.CreateObject("Diamond");
+    o->GetTransform().SetPosition({0, 5, 0});
+    o->GetTransform().SetEulerAngles({0, 0, 45});
+    auto* collider = o->AddComponent<engine::ConvexHullCollider>();
+    collider->SetHull(hull);
+    if (dynamic) o->AddComponent<RigidBody>()->SetKinematic(true);
+    engine::Aabb bounds = collider->Bounds();
+    float half = std::sqrt(0.5f);
+    EXPECT_NEAR(bounds.Size().x, 2 * half, 0.1f);
+    EXPECT_NEAR(bounds.Size().y, 2 * half, 0.1f);
+    EXPECT_NEAR(bounds.Center().y, 5, 1e-3f);
+    world.DestroyImmediate(o);
   }
 }
 
