@@ -1,7 +1,9 @@
 #include "engine/canvas/Canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/camera/Camera.h"
 #include "engine/canvas/CanvasGroup.h"
 #include "engine/canvas/CanvasScaler.h"
 #include "engine/canvas/Graphic.h"
@@ -9,6 +11,7 @@
 #include "engine/canvas/Mask.h"
 #include "engine/canvas/RectMask2D.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/RectTransformUtility.h"
 #include "engine/canvas/UiMeshBuilder.h"
 #include "engine/scene/FieldVisitor.h"
 #include "engine/scene/SceneObject.h"
@@ -21,6 +24,38 @@ bool HasEnabled(const SceneObject& object, auto* tag) {
   using T = std::remove_pointer_t<decltype(tag)>;
   auto* c = object.GetComponent<T>();
   return c && c->Enabled();
+}
+
+// How far in front of the camera a canvas at `planeDistance` lies. A perspective view
+// has no extent at its eye, so a plane at or behind it moves to the near plane.
+float PlaneDepth(const Camera& camera, float planeDistance) {
+  if (camera.Orthographic || planeDistance > 0) return planeDistance;
+  return std::max(camera.NearClipPlane, 1e-4f);
+}
+
+// World units per screen pixel on the plane `depth` in front of the camera; 0 when the
+// camera shows nothing there (no viewport, no height, a flat field of view).
+float WorldPerPixel(const Camera& camera, const ScreenRect& viewport, float depth) {
+  if (viewport.Width <= 0 || viewport.Height <= 0) return 0;
+  Vector2 centre{viewport.X + viewport.Width * 0.5f, viewport.Y + viewport.Height * 0.5f};
+  Vector3 middle = camera.ScreenToWorldPoint({centre.x, centre.y, depth});
+  Vector3 top = camera.ScreenToWorldPoint({centre.x, viewport.Y + viewport.Height, depth});
+  float perPixel = glm::length(top - middle) / (viewport.Height * 0.5f);
+  return std::isfinite(perPixel) && perPixel > 1e-12f ? perPixel : 0.0f;
+}
+
+bool ContainsObject(const Transform& t, const SceneObject* object) {
+  if (&t.Object() == object) return true;
+  for (const Transform* child : t.Children())
+    if (ContainsObject(*child, object)) return true;
+  return false;
+}
+
+// Whether `object` is one of the world's objects, without reading through the pointer.
+bool IsLiveObject(const World& world, const SceneObject* object) {
+  for (SceneObject* root : world.Roots())
+    if (ContainsObject(root->GetTransform(), object)) return true;
+  return false;
 }
 
 }  // namespace
@@ -61,6 +96,35 @@ int Canvas::SortingOrder() const {
   return GetTransform().Parent()->Object().GetComponentInParent<Canvas>()->SortingOrder();
 }
 
+Canvas* Canvas::RootCanvas() const {
+  Canvas* root = nullptr;
+  for (const Transform* t = &GetTransform(); t; t = t->Parent())
+    if (auto* c = t->Object().GetComponent<Canvas>()) root = c;
+  return root;
+}
+
+Camera* Canvas::RenderCamera() const {
+  Canvas* root = RootCanvas();
+  if (root->Mode != RenderMode::ScreenSpaceCamera || !root->WorldCamera) return nullptr;
+  // WorldCamera is a plain pointer that code and templates set. It is read only once it is
+  // known to be a live object of this world (checked when it changes or its object dies),
+  // and a pointer to an object that died is cleared.
+  if (root->WorldCamera != root->_cameraSeen || !GetWorld().IsAlive(root->_cameraId)) {
+    if (!IsLiveObject(GetWorld(), root->WorldCamera)) {
+      root->WorldCamera = nullptr;
+      root->_cameraSeen = nullptr;
+      return nullptr;
+    }
+    root->_cameraSeen = root->WorldCamera;
+    root->_cameraId = root->WorldCamera->Id();
+  }
+  auto* camera = root->WorldCamera->GetComponent<Camera>();
+  if (!camera) return nullptr;
+  if (WorldPerPixel(*camera, camera->PixelRect(), PlaneDepth(*camera, root->PlaneDistance)) <= 0)
+    return nullptr;
+  return camera;
+}
+
 float Canvas::ScaleFactor() const {
   if (IsRootCanvas()) return _scaleFactor;
   return GetTransform().Parent()->Object().GetComponentInParent<Canvas>()->ScaleFactor();
@@ -72,6 +136,10 @@ Vector2 Canvas::Size() const {
 }
 
 void Canvas::FitRootRect(int screenWidth, int screenHeight) {
+  if (Camera* camera = RenderCamera()) {
+    FitToCamera(*camera);
+    return;
+  }
   auto* scaler = GetComponent<CanvasScaler>();
   _scaleFactor = scaler ? scaler->ScaleFactor(screenWidth, screenHeight) : 1.0f;
   if (_scaleFactor <= 0) _scaleFactor = 1;
@@ -87,13 +155,48 @@ void Canvas::FitRootRect(int screenWidth, int screenHeight) {
   t.SetLocalRotation({1, 0, 0, 0});
 }
 
+void Canvas::FitToCamera(const Camera& camera) {
+  // The canvas covers the camera's viewport, which is what the camera's conversions use.
+  ScreenRect viewport = camera.PixelRect();
+  auto* scaler = GetComponent<CanvasScaler>();
+  _scaleFactor = scaler ? scaler->ScaleFactor(static_cast<int>(std::lround(viewport.Width)),
+                                              static_cast<int>(std::lround(viewport.Height)))
+                        : 1.0f;
+  if (_scaleFactor <= 0) _scaleFactor = 1;
+  auto* rt = GetComponent<RectTransform>();
+  if (!rt) return;
+  rt->AnchorMin = rt->AnchorMax = rt->Pivot = {0.5f, 0.5f};
+  rt->AnchoredPosition = {0, 0};
+  rt->SizeDelta = Vector2(viewport.Width, viewport.Height) / _scaleFactor;
+  float depth = PlaneDepth(camera, PlaneDistance);
+  float scale = WorldPerPixel(camera, viewport, depth) * _scaleFactor;
+  Transform& t = GetTransform();
+  t.SetPosition(camera.ScreenToWorldPoint(
+      {viewport.X + viewport.Width * 0.5f, viewport.Y + viewport.Height * 0.5f, depth}));
+  t.SetRotation(camera.GetTransform().Rotation());
+  // The world scale is what counts; a scaled parent (a layer root) is divided out.
+  Vector3 parentScale{1, 1, 1};
+  if (Transform* parent = t.Parent()) parentScale = parent->LossyScale();
+  Vector3 local;
+  for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0 ? scale / parentScale[i] : scale;
+  t.SetLocalScale(local);
+}
+
 bool Canvas::ScreenToWorld(Vector2 screen, Vector3& world) const {
-  world = {screen.x, screen.y, 0};
-  return true;
+  return ScreenToWorldOnPlane(screen, RootCanvas()->GetTransform(), world);
 }
 
 Vector2 Canvas::WorldToScreen(const Vector3& world) const {
-  return {world.x, world.y};
+  return RectTransformUtility::WorldToScreenPoint(RenderCamera(), world);
+}
+
+bool Canvas::ScreenToWorldOnPlane(Vector2 screen, const Transform& plane, Vector3& world) const {
+  const Camera* camera = RenderCamera();
+  if (!camera) {
+    world = {screen.x, screen.y, 0};
+    return true;
+  }
+  return RectTransformUtility::ScreenPointToWorldPointOnPlane(plane, screen, camera, world);
 }
 
 void Canvas::Layout() {
@@ -125,14 +228,14 @@ void Canvas::LayoutNode(SceneObject& object, const UiRect& parentRect) {
     LayoutNode(child->Object(), rt->LaidOutRect());
 }
 
-UiRect Canvas::ScreenBounds(SceneObject& object) const {
+UiRect Canvas::ScreenBounds(SceneObject& object, const Camera* camera) const {
   auto* rt = object.GetComponent<RectTransform>();
   if (!rt) return {};
   const UiRect& r = rt->LaidOutRect();
   const Transform& t = object.GetTransform();
   Vector2 mn(1e30f), mx(-1e30f);
   for (Vector2 c : {r.Min(), Vector2(r.X + r.Width, r.Y), r.Max(), Vector2(r.X, r.Y + r.Height)}) {
-    Vector2 s = WorldToScreen(t.TransformPoint({c.x, c.y, 0}));
+    Vector2 s = RectTransformUtility::WorldToScreenPoint(camera, t.TransformPoint({c.x, c.y, 0}));
     mn = glm::min(mn, s);
     mx = glm::max(mx, s);
   }
@@ -147,10 +250,11 @@ void Canvas::BuildDrawList(UiDrawList& out, int screenWidth, int screenHeight) {
   if (!IsRootCanvas())
     if (Transform* parent = GetTransform().Parent())
       alpha = CanvasGroup::Effective(parent->Object()).Alpha;
-  DrawNode(Object(), alpha, {}, out);
+  DrawNode(Object(), alpha, {}, RenderCamera(), out);
 }
 
-void Canvas::DrawNode(SceneObject& object, float alpha, Clip clip, UiDrawList& out) {
+void Canvas::DrawNode(SceneObject& object, float alpha, Clip clip, const Camera* camera,
+                      UiDrawList& out) {
   if (!object.ActiveInHierarchy()) return;
   if (&object != &Object())
     if (auto* nested = object.GetComponent<Canvas>(); nested && nested->OverrideSorting) return;
@@ -180,19 +284,20 @@ void Canvas::DrawNode(SceneObject& object, float alpha, Clip clip, UiDrawList& o
       for (const UiQuad& q : mesh.Quads()) {
         Vector2 corners[4];
         for (int i = 0; i < 4; ++i)
-          corners[i] = WorldToScreen(Vector3(toWorld * Vector4(q.Position[i], 0, 1)));
+          corners[i] = RectTransformUtility::WorldToScreenPoint(
+              camera, Vector3(toWorld * Vector4(q.Position[i], 0, 1)));
         out.AddQuad(q.Texture, corners, q.UV, q.Tint, &clipCommand);
       }
     }
   }
 
   if (maskOn || HasEnabled(object, static_cast<RectMask2D*>(nullptr))) {
-    UiRect bounds = ScreenBounds(object);
+    UiRect bounds = ScreenBounds(object, camera);
     clip.Rect = clip.Has ? clip.Rect.Intersect(bounds) : bounds;
     clip.Has = true;
   }
   for (Transform* child : object.GetTransform().Children())
-    DrawNode(child->Object(), alpha, clip, out);
+    DrawNode(child->Object(), alpha, clip, camera, out);
 }
 
 void Canvas::Raycast(Vector2 screen, std::vector<Graphic*>& hits) {
@@ -205,10 +310,11 @@ void Canvas::Raycast(Vector2 screen, std::vector<Graphic*>& hits) {
       blocked = !s.BlocksRaycasts || s.Alpha <= 0;
     }
   if (blocked) return;
-  RaycastNode(Object(), screen, hits);
+  RaycastNode(Object(), screen, RenderCamera(), hits);
 }
 
-void Canvas::RaycastNode(SceneObject& object, Vector2 screen, std::vector<Graphic*>& hits) {
+void Canvas::RaycastNode(SceneObject& object, Vector2 screen, const Camera* camera,
+                         std::vector<Graphic*>& hits) {
   if (!object.ActiveInHierarchy()) return;
   if (&object != &Object())
     if (auto* nested = object.GetComponent<Canvas>(); nested && nested->OverrideSorting) return;
@@ -221,8 +327,11 @@ void Canvas::RaycastNode(SceneObject& object, Vector2 screen, std::vector<Graphi
   auto* rt = object.GetComponent<RectTransform>();
   bool inside = false;
   if (rt) {
-    Vector3 world;
-    if (ScreenToWorld(screen, world)) {
+    // Under a camera the view ray meets each rectangle on its own plane, so rectangles
+    // lifted off the canvas plane are hit where they are drawn.
+    Vector3 world{screen.x, screen.y, 0};
+    if (!camera || RectTransformUtility::ScreenPointToWorldPointOnPlane(object.GetTransform(),
+                                                                        screen, camera, world)) {
       Vector3 local = object.GetTransform().InverseTransformPoint(world);
       inside = rt->LaidOutRect().Contains({local.x, local.y});
     }
@@ -239,7 +348,7 @@ void Canvas::RaycastNode(SceneObject& object, Vector2 screen, std::vector<Graphi
     }
   }
   for (Transform* child : object.GetTransform().Children())
-    RaycastNode(child->Object(), screen, hits);
+    RaycastNode(child->Object(), screen, camera, hits);
 }
 
 }  // namespace engine

@@ -9,8 +9,10 @@
 
 namespace engine {
 
+class Camera;
 class Graphic;
 class SceneObject;
+class Transform;
 
 // The root of a UI tree. A root canvas (one with no Canvas above it) fills the screen:
 // its rectangle is the screen size divided by the scale factor of a CanvasScaler beside
@@ -22,9 +24,13 @@ class SceneObject;
 // phase) for a draw list; it lays out its tree in LateUpdate, before drawing and before
 // every hit test. It dies with its object.
 //
-// Coordinates: in both render modes world space is screen pixels (origin bottom-left,
-// z ignored), so world corners are screen points. ScreenSpaceCamera keeps its camera and
-// plane distance for the renderer but places the canvas like an overlay.
+// Coordinates: a ScreenSpaceOverlay canvas (or a ScreenSpaceCamera one without a camera)
+// uses screen pixels as world space (origin bottom-left, z ignored), so world corners are
+// screen points. A root ScreenSpaceCamera canvas lies on the plane PlaneDistance world
+// units in front of its camera, facing it and covering its viewport, so world positions
+// of its rectangles are true world positions: the camera's WorldToScreenPoint gives the
+// pixel where each is drawn. Nested canvases follow the root canvas above them. Draw
+// lists and hit tests stay in screen pixels in both modes.
 class Canvas : public Component, public IUiLayer {
   VELMOTH_COMPONENT(Canvas)
  public:
@@ -54,8 +60,23 @@ class Canvas : public Component, public IUiLayer {
   // The canvas size in canvas units (the root rectangle).
   Vector2 Size() const;
 
+  // The root canvas at or above this one (this one when it is a root).
+  Canvas* RootCanvas() const;
+  // The camera that places the tree: the root canvas's WorldCamera when that root is in
+  // ScreenSpaceCamera mode and the object carries a Camera that can show the canvas plane
+  // (a viewport with area, a view with extent); null for overlay placement. A camera object
+  // destroyed since it was set counts as none, and WorldCamera is cleared.
+  Camera* RenderCamera() const;
+
+  // The point on the canvas plane under a screen point (pixels, origin bottom-left); false
+  // when there is none (the view ray runs along the plane or meets it behind the camera).
   bool ScreenToWorld(Vector2 screen, Vector3& world) const;
+  // Where a world point is drawn, in screen pixels.
   Vector2 WorldToScreen(const Vector3& world) const;
+  // The world point under a screen point on the plane of `plane` (its local z = 0 plane),
+  // for rectangles that do not lie in the canvas plane. Overlay placement ignores the
+  // plane and gives (x, y, 0), as the rectangles' screen-pixel world space has no depth.
+  bool ScreenToWorldOnPlane(Vector2 screen, const Transform& plane, Vector3& world) const;
 
   // Lays the whole tree out for a screen of that size: rectangles, then layout groups.
   void Layout();
@@ -72,13 +93,19 @@ class Canvas : public Component, public IUiLayer {
     UiRect Rect;
   };
   void LayoutNode(SceneObject& object, const UiRect& parentRect);
-  void DrawNode(SceneObject& object, float alpha, Clip clip, UiDrawList& out);
-  void RaycastNode(SceneObject& object, Vector2 screen, std::vector<Graphic*>& hits);
-  UiRect ScreenBounds(SceneObject& object) const;
+  // `camera` is RenderCamera(), looked up once per pass; null for overlay placement.
+  void DrawNode(SceneObject& object, float alpha, Clip clip, const Camera* camera, UiDrawList& out);
+  void RaycastNode(SceneObject& object, Vector2 screen, const Camera* camera,
+                   std::vector<Graphic*>& hits);
+  UiRect ScreenBounds(SceneObject& object, const Camera* camera) const;
+  void FitToCamera(const Camera& camera);
 
   int _sortingOrder = 0;
   float _scaleFactor = 1;
   bool _registered = false;
+  // The camera object last checked in WorldCamera and its id, so a destroyed one is noticed.
+  const SceneObject* _cameraSeen = nullptr;
+  uint64_t _cameraId = 0;
 };
 
 }  // namespace engine

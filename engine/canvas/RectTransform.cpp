@@ -93,7 +93,7 @@ bool RectTransform::ScreenPointToLocal(Vector2 screen, Vector2& local) {
   if (!canvas) return false;
   Rect();  // refreshes the chain, so the Transform matrices are current
   Vector3 world;
-  if (!canvas->ScreenToWorld(screen, world)) return false;
+  if (!canvas->ScreenToWorldOnPlane(screen, GetTransform(), world)) return false;
   Vector3 p = GetTransform().InverseTransformPoint(world);
   local = {p.x, p.y};
   return true;
