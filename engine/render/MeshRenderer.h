@@ -33,6 +33,10 @@ class MeshRenderer : public Component {
   Aabb WorldBounds() const;
 
   void Fields(FieldVisitor& v) override;
+  // Copies of a live object draw the same mesh.
+  void CopyShared(const Component& original) override {
+    SetMesh(static_cast<const MeshRenderer&>(original)._mesh);
+  }
   void OnEnable() override;
   void OnDisable() override;
 

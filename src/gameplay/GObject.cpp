@@ -26,6 +26,10 @@ void SetLayerRecursively(engine::SceneObject& object, int layer) {
 
 void GObject::Fields(engine::FieldVisitor& v) {
   v.Field("ID", ID);
+  // A copy of a flying object flies on to the same target; the arrival callback belongs to
+  // the pick that started the flight and stays with the original.
+  v.Field("IsAnimation", IsAnimation);
+  v.Field("_targetPosition", _targetPosition);
 }
 
 void GObject::Awake() {

@@ -1,0 +1,64 @@
+#include "src/gameplay/BoardObjectTemplates.h"
+
+#include "engine/models/ModelCatalogue.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "src/core/C.h"
+#include "src/gameplay/GObject.h"
+
+namespace Game {
+
+std::shared_ptr<const engine::Mesh> BoardObjectTemplates::HullMesh(const engine::ConvexHull& hull) {
+  auto mesh = std::make_shared<engine::Mesh>();
+  mesh->Vertices.reserve(hull.Points.size());
+  for (const engine::Vector3& p : hull.Points) {
+    engine::MeshVertex v;
+    v.Position = p;
+    mesh->Vertices.push_back(v);
+  }
+  mesh->Indices = hull.Indices;
+  mesh->RecalculateBounds();
+  return mesh;
+}
+
+engine::SceneObject* BoardObjectTemplates::BuildTemplate(const engine::ModelCatalogue& models,
+                                                         size_t index, engine::Transform& parent) {
+  const engine::ModelCatalogue::Entry& entry = models.At(index);
+  const engine::Model& model = models.ModelAt(index);
+  engine::World& world = parent.Object().GetWorld();
+  const int idleLayer = engine::Layers::NameToLayer(C::GameLayer::LayerIdleObject);
+
+  engine::SceneObject* root = world.CreateObject(entry.Id, &parent.Object());
+  root->SetLayer(idleLayer);
+  engine::SceneObject* child = world.CreateObject(ModelChildName, root);
+  child->SetLayer(idleLayer);
+  child->AddComponent<engine::MeshRenderer>()->SetMesh(
+      std::make_shared<const engine::Mesh>(model.Mesh));
+  auto* collider = child->AddComponent<engine::MeshCollider>();
+  collider->SetConvex(true);
+  // The hull has a few dozen points; the drawn mesh has thousands.
+  collider->SetSharedMesh(HullMesh(model.Hull));
+  root->AddComponent<engine::RigidBody>();
+  root->AddComponent<GObject>()->ID = entry.Id;
+  return root;
+}
+
+ObjectCatalogue BoardObjectTemplates::Build(const engine::ModelCatalogue& models,
+                                            engine::Transform& templatesRoot,
+                                            const std::function<bool(std::string_view)>& include) {
+  templatesRoot.Object().SetActive(false);
+  std::vector<ObjectTemplate> templates;
+  templates.reserve(models.Count());
+  for (size_t i = 0; i < models.Count(); ++i) {
+    if (include && !include(models.At(i).Id)) continue;
+    templates.push_back({models.At(i).Id, BuildTemplate(models, i, templatesRoot)});
+  }
+  return ObjectCatalogue(std::move(templates));
+}
+
+}  // namespace Game

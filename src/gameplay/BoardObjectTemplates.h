@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "src/levels/ObjectCatalogue.h"
+
+namespace engine {
+struct ConvexHull;
+class ModelCatalogue;
+struct Mesh;
+struct Model;
+class SceneObject;
+class Transform;
+}  // namespace engine
+
+namespace Game {
+
+// Makes the object catalogue's templates from the model catalogue: for every model, in
+// catalogue order, a root named after its identifier on the layer "IdleObject" with a
+// RigidBody and a GObject carrying the identifier, and one child "Model" with the model's
+// MeshRenderer and a convex MeshCollider over the model's hull. Every copy of a template
+// shares the template's meshes.
+//
+// The game flow builds the templates once at start-up under a node of its own and keeps them
+// for the run; the object factory copies them. The templates root is switched inactive, so
+// templates never take part in physics, drawing or frames. Main thread only.
+class BoardObjectTemplates {
+ public:
+  // Name of the child that carries the model.
+  static constexpr const char* ModelChildName = "Model";
+
+  // Builds the templates of every model (or only of those whose identifier `include`
+  // accepts, for tools and tests that need a few) under `templatesRoot` (made inactive) and
+  // returns the catalogue over them, in model catalogue order. The model catalogue builds
+  // each model on first use; the templates keep their own copies of the meshes, so it need
+  // not outlive them.
+  static ObjectCatalogue Build(const engine::ModelCatalogue& models,
+                               engine::Transform& templatesRoot,
+                               const std::function<bool(std::string_view id)>& include = {});
+  // One template for model `index` of `models`, under `parent`.
+  static engine::SceneObject* BuildTemplate(const engine::ModelCatalogue& models, size_t index,
+                                            engine::Transform& parent);
+  // The hull as a mesh (its points, and its faces when it has any), the shape a convex
+  // MeshCollider takes.
+  static std::shared_ptr<const engine::Mesh> HullMesh(const engine::ConvexHull& hull);
+};
+
+}  // namespace Game
