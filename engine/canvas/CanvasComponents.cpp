@@ -13,6 +13,7 @@
 #include "engine/canvas/PagedScrollView.h"
 #include "engine/canvas/RectMask2D.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/ScrollRect.h"
 #include "engine/canvas/Slider.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/Toggle.h"
@@ -40,6 +41,7 @@ void RegisterCanvasComponents() {
   r.Register<ToggleGroup>();
   r.Register<Slider>();
   r.Register<PagedScrollView>();
+  r.Register<ScrollRect>();
   r.Register<HorizontalLayoutGroup>();
   r.Register<VerticalLayoutGroup>();
   r.Register<GridLayoutGroup>();
