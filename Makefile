@@ -20,7 +20,9 @@ $(ASAN_BUILD)/build.ninja:
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Builds only the game, so a newcomer waits for nothing else.
+run: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target velmoth
 	scripts/run-game.sh $(BUILD)/app/velmoth $(ARGS)
 
 # Every test, in the address + undefined-behaviour sanitizer build.

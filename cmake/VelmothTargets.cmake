@@ -4,10 +4,11 @@ set(VELMOTH_ROOT ${CMAKE_SOURCE_DIR})
 
 function(velmoth_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
-  # g++ 12 at -O2 and above reports impossible overlaps inside libstdc++'s own string
-  # code (-Wrestrict false positives on std::string operator+); they are not ours to fix.
+  # g++ 12 at -O2 and above reports impossible overlaps and overflows inside libstdc++'s
+  # own string and vector code (-Wrestrict, -Wstringop-overflow false positives on
+  # std::string operator+ and vector::insert); they are not ours to fix.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${target} PRIVATE -Wno-restrict)
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-stringop-overflow)
   endif()
 endfunction()
 
