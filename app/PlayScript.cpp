@@ -82,12 +82,12 @@ void PlayScript::Advance(engine::World& world, float frameTime, const Screenshot
   while (_next < _steps.size()) {
     const ScriptStep& s = _steps[_next];
     if (s.Type == ScriptStep::Kind::Wait) {
-      if (_waitLeft < 0) _waitLeft = s.Seconds;
-      if (_waitLeft > 1e-5f) {
-        _waitLeft -= frameTime;
+      if (!_waitLeft) _waitLeft = s.Seconds;
+      if (*_waitLeft > 1e-5f) {
+        *_waitLeft -= frameTime;
         return;
       }
-      _waitLeft = -1;
+      _waitLeft.reset();
       ++_next;
       continue;
     }

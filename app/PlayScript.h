@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,9 @@ class PlayScript {
   std::string _name;
   std::vector<ScriptStep> _steps;
   size_t _next = 0;
-  float _waitLeft = -1;  // below zero: the current wait has not started
+  // Seconds left of the current wait; empty until it starts. A separate "started" state,
+  // because a wait counted down in float steps may end a hair below zero.
+  std::optional<float> _waitLeft;
   int _failures = 0;
 };
 
