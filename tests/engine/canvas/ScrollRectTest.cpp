@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/canvas/Button.h"
+#include "engine/canvas/CanvasComponents.h"
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/RectMask2D.h"
 #include "engine/canvas/UiImage.h"
 #include "engine/input/Input.h"
+#include "engine/templates/Instantiator.h"
+#include "engine/templates/Template.h"
 #include "tests/engine/canvas/CanvasFixture.h"
 
 using namespace engine;
@@ -207,6 +211,55 @@ TEST_F(ScrollRectTest, ButtonsInTheListClickOnTapsOnly) {
   Drag(onItem, onItem + Vector2(0, 150));
   EXPECT_EQ(clicks, 1);
   EXPECT_NEAR(content->AnchoredPosition.y, 150, 0.05f);
+}
+
+// A scroll view and a camera canvas written in a template load with their fields and
+// references, and a copy of the scroll view scrolls its own content.
+TEST_F(ScrollRectTest, TemplatesSetTheFieldsAndCopiesKeepTheirContent) {
+  RegisterCanvasComponents();
+  RegisterCameraComponents();
+  auto parsed = Template::Parse(R"({"name": "Screen", "components": [
+      {"type": "RectTransform"},
+      {"type": "Canvas", "renderMode": 1, "worldCamera": "Eye", "planeDistance": 7}],
+    "children": [
+      {"name": "Eye", "components": [{"type": "Camera", "orthographic": true}]},
+      {"name": "List", "components": [{"type": "RectTransform", "sizeDelta": [400, 600]},
+        {"type": "UiImage"}, {"type": "RectMask2D"},
+        {"type": "ScrollRect", "content": "List/Rows", "horizontal": true, "vertical": false,
+         "movementType": 2, "elasticity": 0.3, "inertia": false, "decelerationRate": 0.5}],
+       "children": [{"name": "Rows", "components": [{"type": "RectTransform",
+         "anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
+         "sizeDelta": [1600, 0]}]}]}]})",
+                                "Test/ScrollScreen");
+  ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+  auto made = Instantiator::Instantiate(**parsed, nullptr, &world);
+  ASSERT_TRUE(made) << made.ErrorMessage();
+  SceneObject* screen = *made;
+  auto* loaded = screen->GetComponent<Canvas>();
+  EXPECT_EQ(loaded->Mode, Canvas::RenderMode::ScreenSpaceCamera);
+  EXPECT_FLOAT_EQ(loaded->PlaneDistance, 7);
+  EXPECT_EQ(loaded->WorldCamera, &screen->GetTransform().Find("Eye")->Object());
+  EXPECT_NE(loaded->RenderCamera(), nullptr);
+
+  SceneObject& list = screen->GetTransform().Find("List")->Object();
+  auto* s = list.GetComponent<ScrollRect>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Content,
+            screen->GetTransform().Find("List/Rows")->Object().GetComponent<RectTransform>());
+  EXPECT_TRUE(s->Horizontal);
+  EXPECT_FALSE(s->Vertical);
+  EXPECT_EQ(s->Movement, ScrollRect::MovementType::Clamped);
+  EXPECT_FLOAT_EQ(s->Elasticity, 0.3f);
+  EXPECT_FALSE(s->Inertia);
+  EXPECT_FLOAT_EQ(s->DecelerationRate, 0.5f);
+
+  SceneObject* copy = Instantiator::Instantiate(list, &screen->GetTransform());
+  auto* copied = copy->GetComponent<ScrollRect>();
+  ASSERT_NE(copied->Content, nullptr);
+  EXPECT_EQ(&copied->Content->Object(), &copy->GetTransform().Find("Rows")->Object());
+  copied->SetHorizontalNormalizedPosition(1);
+  EXPECT_NEAR(copied->Content->AnchoredPosition.x, -1200, 0.01f);
+  EXPECT_FLOAT_EQ(s->Content->AnchoredPosition.x, 0);
 }
 
 }  // namespace
