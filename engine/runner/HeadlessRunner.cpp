@@ -1,6 +1,7 @@
 #include "engine/runner/HeadlessRunner.h"
 
 #include <cmath>
+#include <thread>
 
 #include "engine/scene/World.h"
 
@@ -30,6 +31,17 @@ bool HeadlessRunner::RunUntil(const std::function<bool()>& done, int maxFrames) 
     RunFrame();
     if (done()) return true;
   }
+  return false;
+}
+
+bool HeadlessRunner::RunUntilWithin(const std::function<bool()>& done,
+                                    std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  do {
+    RunFrame();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (std::chrono::steady_clock::now() < end);
   return false;
 }
 

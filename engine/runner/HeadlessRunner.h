@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -21,6 +22,10 @@ class HeadlessRunner {
   // Runs frames until `done` holds (tested after each frame) or `maxFrames` ran; true when
   // `done` held.
   bool RunUntil(const std::function<bool()>& done, int maxFrames = 100000);
+  // Like RunUntil, for work that finishes on other threads (file loads, web requests):
+  // frames are paced about a millisecond apart and the bound is real time, so a fast
+  // machine cannot run out of frames before the worker is done.
+  bool RunUntilWithin(const std::function<bool()>& done, std::chrono::milliseconds timeout);
 
   float FrameTime() const { return _frameTime; }
   void SetFrameTime(float frameTime) { _frameTime = frameTime; }

@@ -87,8 +87,11 @@ class SceneDirectorTest : public ui_test::UIFixture {
     t.onStepInEnter = [this] { journal.Note("InEnter"); };
     t.onStepInDidFinish = [this] { journal.Note("InDone"); };
   }
-  void RunUntilIdle(int limit = 200) {
-    for (int i = 0; i < limit && director->IsRunningTransition(); ++i) RunFrame();
+  // Loaders read their templates on a worker thread, so the bound is real time.
+  void RunUntilIdle() {
+    if (!director->IsRunningTransition()) return;
+    runner.RunUntilWithin([&] { return !director->IsRunningTransition(); },
+                          std::chrono::seconds(10));
   }
   SceneDirector* director;
   Journal journal;
