@@ -30,8 +30,8 @@ class Transform;
 // units in front of its camera, facing it and covering its viewport, so world positions
 // of its rectangles are true world positions: the camera's WorldToScreenPoint gives the
 // pixel where each is drawn. Nested canvases follow the root canvas above them (their
-// own Mode, WorldCamera and PlaneDistance are not read). Draw
-// lists and hit tests stay in screen pixels in both modes.
+// own Mode, WorldCamera and PlaneDistance are not read). Draw lists and hit tests stay
+// in screen pixels in both modes.
 class Canvas : public Component, public IUiLayer {
   VELMOTH_COMPONENT(Canvas)
  public:
