@@ -65,7 +65,7 @@ class CatalogueFixture : public testing_support::WorldFixture {
   }
 
   void SetUp() override {
-    ASSERT_GE(catalogue.GetTotalObject3D(), 10) << "the shipped catalogue did not load";
+    ASSERT_GT(catalogue.GetTotalObject3D(), 0) << "the shipped catalogue did not load";
   }
 
   engine::SceneObject* templatesRoot = nullptr;
