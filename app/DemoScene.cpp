@@ -284,7 +284,7 @@ void DemoScene::BuildBox() {
   auto cube = Finish(engine::geometry::Box({1, 1, 1}));
   const float w = kWallThickness;
   AddBlock(_world, "Ground", engine::Layers::Ground, cube, {0, 0},
-           {2 * HalfWidth + 2 * w, 2 * HalfDepth + 2 * w}, -0.5f, 0, 0, *Color::FromHex("F2E6D0"));
+           {2 * HalfWidth + 2 * w, 2 * HalfDepth + 2 * w}, -0.5f, 0, 0, *Color::FromHex("E6D6BA"));
   Color wallColor = *Color::FromHex("7FA7C9");
   const int wallLayer = engine::Layers::Default;
   AddBlock(_world, "WallLeft", wallLayer, cube, {-HalfWidth - w / 2, 0}, {w, 2 * HalfDepth + 2 * w},

@@ -1,12 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/camera/Camera.h"
 #include "engine/models/Geometry.h"
+#include "engine/models/ModelCatalogue.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -23,9 +26,24 @@ std::shared_ptr<const engine::Mesh> Finish(engine::Mesh mesh) {
   return std::make_shared<const engine::Mesh>(std::move(mesh));
 }
 
-// A walled board of `count` objects of six shapes, a tall camera and a light: the demo
-// board's load.
-void BuildBoard(engine::World& world, int count) {
+// Twenty models spread over the shipped catalogue, as the demo board shows them; empty
+// when the catalogue cannot be read.
+std::vector<std::shared_ptr<const engine::Mesh>> CatalogueMeshes() {
+  std::vector<std::shared_ptr<const engine::Mesh>> meshes;
+  auto catalogue = engine::ModelCatalogue::Load(std::string(VELMOTH_SOURCE_DIR) +
+                                                "/assets/Objects/catalogue.json");
+  if (!catalogue || catalogue->Count() == 0) return meshes;
+  const size_t kinds = std::min<size_t>(20, catalogue->Count());
+  for (size_t i = 0; i < kinds; ++i)
+    meshes.push_back(std::make_shared<const engine::Mesh>(
+        catalogue->ModelAt(i * catalogue->Count() / kinds).Mesh));
+  return meshes;
+}
+
+// A walled board of `count` objects, a tall camera and a light: the demo board's load. The
+// objects take six built-in shapes, or catalogue models when `fromCatalogue` (false when
+// the catalogue cannot be read).
+bool BuildBoard(engine::World& world, int count, bool fromCatalogue = false) {
   namespace g = engine::geometry;
   auto* cam = world.CreateObject("Camera");
   cam->SetTag("MainCamera");
@@ -50,7 +68,7 @@ void BuildBoard(engine::World& world, int count) {
     hexagon.push_back({0.4f * std::cos(a), 0.4f * std::sin(a)});
   }
   std::vector<engine::Vector2> can = {{0, -0.35f}, {0.3f, -0.35f}, {0.3f, 0.35f}, {0, 0.35f}};
-  std::shared_ptr<const engine::Mesh> meshes[] = {
+  std::vector<std::shared_ptr<const engine::Mesh>> meshes = {
       Finish(g::RoundedBox({0.7f, 0.7f, 0.7f}, 0.08f, 2)),
       Finish(g::Lathe(sphere, false, 24, 360, 60)),
       Finish(g::Extrude(star, 0.25f, 0.04f, 30)),
@@ -58,6 +76,10 @@ void BuildBoard(engine::World& world, int count) {
       Finish(g::Lathe(can, false, 24, 360, 45)),
       Finish(g::RoundedBox({0.9f, 0.35f, 0.5f}, 0.12f, 3)),
   };
+  if (fromCatalogue) {
+    meshes = CatalogueMeshes();
+    if (meshes.empty()) return false;
+  }
   auto cube = Finish(g::Box({1, 1, 1}));
   const Vector3 blocks[][2] = {{{0, -0.25f, 0}, {6, 0.5f, 9}},
                                {{-3.15f, 0, 0}, {0.3f, 1.4f, 9.6f}},
@@ -79,10 +101,12 @@ void BuildBoard(engine::World& world, int count) {
     o->GetTransform().SetEulerAngles(
         {static_cast<float>(i * 37 % 90), static_cast<float>(i * 53), 0});
     auto* r = o->AddComponent<engine::MeshRenderer>();
-    r->SetMesh(meshes[i % 6]);
-    r->SurfaceMaterial.BaseColor = {0.3f + 0.1f * static_cast<float>(i % 6), 0.5f, 0.8f, 1};
+    r->SetMesh(meshes[static_cast<size_t>(i) % meshes.size()]);
+    if (!fromCatalogue)
+      r->SurfaceMaterial.BaseColor = {0.3f + 0.1f * static_cast<float>(i % 6), 0.5f, 0.8f, 1};
     r->Outlined = i == count / 2;
   }
+  return true;
 }
 
 std::unique_ptr<engine::Window> OpenWindow() {
@@ -110,7 +134,10 @@ void BM_DemoBoardFrame(benchmark::State& state) {
       state.SkipWithError("renderer did not start");
       return;
     }
-    BuildBoard(world, static_cast<int>(state.range(0)));
+    if (!BuildBoard(world, static_cast<int>(state.range(0)), state.range(2) != 0)) {
+      state.SkipWithError("the model catalogue cannot be read");
+      return;
+    }
     if (state.range(1) == 0)
       for (auto* r : renderer.MeshRenderers()) r->CastShadows = false;
     world.Step(1.0f / 60);
@@ -122,20 +149,27 @@ void BM_DemoBoardFrame(benchmark::State& state) {
     // Reading the frame back waits for the GPU, so the last frames are counted in full.
     benchmark::DoNotOptimize(renderer.ReadScreen());
     state.counters["draw_calls"] = renderer.LastFrameStats().DrawCalls;
+    size_t triangles = 0;
+    for (auto* r : renderer.MeshRenderers())
+      if (r->GetMesh()) triangles += r->GetMesh()->TriangleCount();
+    state.counters["triangles"] = static_cast<double>(triangles);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     renderer.ShutdownGraphics();
   }
 }
 BENCHMARK(BM_DemoBoardFrame)
-    ->ArgNames({"objects", "shadows"})
-    ->Args({200, 1})
-    ->Args({200, 0})
+    ->ArgNames({"objects", "shadows", "catalogue"})
+    ->Args({200, 1, 0})
+    ->Args({200, 0, 0})
+    ->Args({200, 1, 1})
+    ->Args({200, 0, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 // From nothing to the first presented frame: window, GL context, shaders, a 200-object
-// board, one drawn frame read back.
+// board (with catalogue models: reading the catalogue and building twenty models), one
+// drawn frame read back.
 void BM_StartupToFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto window = OpenWindow();
@@ -150,13 +184,22 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
       state.SkipWithError("renderer did not start");
       return;
     }
-    BuildBoard(world, 200);
+    if (!BuildBoard(world, 200, state.range(0) != 0)) {
+      state.SkipWithError("the model catalogue cannot be read");
+      return;
+    }
     world.Step(1.0f / 60);
     window->Present();
     benchmark::DoNotOptimize(renderer.ReadScreen());
     renderer.ShutdownGraphics();
   }
 }
-BENCHMARK(BM_StartupToFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_StartupToFirstFrame)
+    ->ArgName("catalogue")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 }  // namespace
