@@ -15,6 +15,12 @@ void RectTransform::Fields(FieldVisitor& v) {
   v.Field("sizeDelta", SizeDelta);
 }
 
+void RectTransform::Awake() {
+  _placed = true;
+  _placedLocal = Vector2(GetTransform().LocalPosition());
+  _placedAnchored = AnchoredPosition;
+}
+
 RectTransform* RectTransform::ParentRect() const {
   Transform* parent = GetTransform().Parent();
   return parent ? parent->Object().GetComponent<RectTransform>() : nullptr;
@@ -29,10 +35,15 @@ void RectTransform::ApplyLayout(const UiRect& parentRect) {
   Vector2 size = parentSize * (AnchorMax - AnchorMin) + SizeDelta;
   _rect = {-Pivot.x * size.x, -Pivot.y * size.y, size.x, size.y};
   Vector2 anchorRef = parentRect.Min() + parentSize * glm::mix(AnchorMin, AnchorMax, Pivot);
-  Vector2 pos = anchorRef + AnchoredPosition;
   Transform& t = GetTransform();
   Vector3 local = t.LocalPosition();
+  if (_placed && Vector2(local) != _placedLocal && AnchoredPosition == _placedAnchored)
+    AnchoredPosition = Vector2(local) - anchorRef;
+  Vector2 pos = anchorRef + AnchoredPosition;
   t.SetLocalPosition({pos.x, pos.y, local.z});
+  _placed = true;
+  _placedLocal = pos;
+  _placedAnchored = AnchoredPosition;
 }
 
 void RectTransform::ApplyRoot() {

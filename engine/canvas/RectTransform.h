@@ -16,6 +16,10 @@ class Canvas;
 // Laying out writes the pivot's position into the Transform's local x and y (z and
 // rotation and scale are left alone), so world matrices, corners and hit tests follow the
 // ordinary Transform chain. A root canvas sizes its own rectangle to the screen.
+// Moving the Transform instead (a tween, a world position set by code) also moves the
+// rectangle: when its local x or y differs from what the last layout wrote (or from what
+// Awake found) and AnchoredPosition has not changed since, the next layout takes the
+// Transform's place as the new AnchoredPosition. When both changed, AnchoredPosition wins.
 // Every query refreshes the chain above it, so values are current between canvas passes.
 class RectTransform : public Component {
   VELMOTH_COMPONENT(RectTransform)
@@ -29,6 +33,7 @@ class RectTransform : public Component {
   Vector2 SizeDelta{100, 100};
 
   void Fields(FieldVisitor& v) override;
+  void Awake() override;
 
   // The rectangle in this object's local units, relative to its pivot.
   UiRect Rect();
@@ -66,6 +71,11 @@ class RectTransform : public Component {
  private:
   void Refresh();
   UiRect _rect;
+  // The local x, y and AnchoredPosition of the last layout (or of Awake), to notice a
+  // Transform moved by someone else.
+  bool _placed = false;
+  Vector2 _placedLocal{0, 0};
+  Vector2 _placedAnchored{0, 0};
 };
 
 }  // namespace engine

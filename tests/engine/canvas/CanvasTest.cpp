@@ -265,6 +265,60 @@ TEST_F(CanvasTest, LiftedBoxIsHitWhereItIsDrawn) {
   }
 }
 
+// Effects fly between the 3D view and the UI: a board point goes to the screen through the
+// game camera and into the UI camera's world at the canvas plane; a UI image put there by
+// its Transform (as tweens move things) keeps that place through layouts, is drawn on the
+// board point's pixel and can then fly to a counter. An AnchoredPosition written after the
+// move wins, as it says where the rectangle goes.
+TEST_F(CanvasTest, EffectsPlacedByWorldPositionStayWhereTheyWereSent) {
+  world.SetScreenSize(1080, 1920);
+  SceneObject* gameCameraObject = world.CreateObject("GameCamera");
+  auto* gameCamera = gameCameraObject->AddComponent<Camera>();
+  gameCamera->Depth = -1;
+  gameCameraObject->GetTransform().SetPosition({0, 12, -9});
+  gameCameraObject->GetTransform().SetEulerAngles({55, 0, 0});
+  const Vector3 boardPoint{1.5f, 0, 2};
+  const Vector2 boardPixel(gameCamera->WorldToScreenPoint(boardPoint));
+  auto* counter = MakeRect("Counter", nullptr, {0, 1}, {0, 1}, {0, 1}, {40, -40}, {160, 80});
+
+  for (const CameraSetup& setup : kCameras) {
+    SCOPED_TRACE(setup.name);
+    UseCamera(setup);
+    RunFrame();  // the canvas has been placed in front of its camera
+    // A fresh star, moved before it was ever laid out.
+    auto* star = MakeBox("Star", nullptr, {0, 0}, {50, 50});
+    star->Object().AddComponent<UiImage>();
+    Vector3 start = camera->ScreenToWorldPoint({boardPixel, setup.planeDistance});
+    star->GetTransform().SetPosition(start);
+    RunFrame();
+    EXPECT_NEAR(glm::length(star->GetTransform().Position() - start), 0, 1e-3f);
+    UiDrawList list;
+    canvas->BuildDrawList(list, 1080, 1920);
+    ASSERT_EQ(list.Vertices.size(), 4u);
+    Vector2 drawn = (list.Vertices[0].Position + list.Vertices[2].Position) * 0.5f;
+    ExpectNear(drawn, boardPixel);
+    EXPECT_TRUE(star->ContainsScreenPoint(boardPixel));
+
+    // Fly to the counter a step per frame, as a tween would, with layouts in between.
+    Vector3 target = counter->GetTransform().Position();
+    for (int i = 1; i <= 4; ++i) {
+      star->GetTransform().SetPosition(glm::mix(start, target, i / 4.0f));
+      RunFrame();
+    }
+    Vector2 counterPixel = RectTransformUtility::WorldToScreenPoint(camera, target);
+    ExpectNear(RectTransformUtility::WorldToScreenPoint(camera, star->GetTransform().Position()),
+               counterPixel);
+
+    // Moved and then given an anchored position: the anchored position wins.
+    star->GetTransform().SetPosition(start);
+    star->AnchoredPosition = {0, 0};
+    RunFrame();
+    ExpectNear(RectTransformUtility::WorldToScreenPoint(camera, star->GetTransform().Position()),
+               {540, 960});
+    world.DestroyImmediate(&star->Object());
+  }
+}
+
 // A viewport that covers part of the screen: the canvas fills the viewport, not the screen.
 TEST_F(CanvasTest, CameraCanvasCoversTheCameraViewport) {
   world.SetScreenSize(1080, 1920);
