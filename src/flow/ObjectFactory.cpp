@@ -1,9 +1,12 @@
 #include "src/flow/ObjectFactory.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/ConvexHullCollider.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
 #include "src/gameplay/GObject.h"
 
 namespace Game {
@@ -74,7 +77,17 @@ void ObjectFactory::StoreObject3D(engine::Transform* obj) {
 }
 
 engine::SceneObject* ObjectFactory::CreateObject3D(std::string_view id) {
-  return _pools.CreateObject3D(id);
+  engine::SceneObject* copy = _pools.CreateObject3D(id);
+  if (copy == nullptr) return nullptr;
+  // Board objects carry their convex shape as a hull collider on the model child; a display
+  // copy goes without it, like without a mesh collider.
+  if (engine::Transform* child = copy->GetTransform().GetChild(0)) {
+    if (auto* hull = child->Object().GetComponent<engine::ConvexHullCollider>()) {
+      child->Object().SetLayer(engine::Layers::UI);
+      copy->GetWorld().Destroy(hull);
+    }
+  }
+  return copy;
 }
 
 }  // namespace Game

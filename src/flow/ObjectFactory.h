@@ -40,8 +40,9 @@ class ObjectFactory : public IObjectFactory {
   // the pool of its identifier. An object without a GObject is not a board object: it is
   // logged and left untouched. Storing an object twice stores it once.
   void StoreObject3D(engine::Transform* obj) override;
-  // A display-only copy of template `id` on the "UI" layer, without physics; the caller owns
-  // it. Null, logged, when no template has that identifier.
+  // A display-only copy of template `id` on the "UI" layer, without its rigid body and
+  // without the model child's collider (that child goes to "UI" too); the caller owns it.
+  // Null, logged, when no template has that identifier.
   engine::SceneObject* CreateObject3D(std::string_view id) override;
 
   const ObjectCatalogue& Catalogue() const { return _catalogue; }

@@ -1,7 +1,7 @@
 #include "src/gameplay/BoardObjectTemplates.h"
 
 #include "engine/models/ModelCatalogue.h"
-#include "engine/physics/MeshCollider.h"
+#include "engine/physics/ConvexHullCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Layers.h"
@@ -12,19 +12,6 @@
 #include "src/gameplay/GObject.h"
 
 namespace Game {
-
-std::shared_ptr<const engine::Mesh> BoardObjectTemplates::HullMesh(const engine::ConvexHull& hull) {
-  auto mesh = std::make_shared<engine::Mesh>();
-  mesh->Vertices.reserve(hull.Points.size());
-  for (const engine::Vector3& p : hull.Points) {
-    engine::MeshVertex v;
-    v.Position = p;
-    mesh->Vertices.push_back(v);
-  }
-  mesh->Indices = hull.Indices;
-  mesh->RecalculateBounds();
-  return mesh;
-}
 
 engine::SceneObject* BoardObjectTemplates::BuildTemplate(const engine::ModelCatalogue& models,
                                                          size_t index, engine::Transform& parent) {
@@ -39,10 +26,10 @@ engine::SceneObject* BoardObjectTemplates::BuildTemplate(const engine::ModelCata
   child->SetLayer(idleLayer);
   child->AddComponent<engine::MeshRenderer>()->SetMesh(
       std::make_shared<const engine::Mesh>(model.Mesh));
-  auto* collider = child->AddComponent<engine::MeshCollider>();
-  collider->SetConvex(true);
-  // The hull has a few dozen points; the drawn mesh has thousands.
-  collider->SetSharedMesh(HullMesh(model.Hull));
+  // The model's own hull (a few dozen points) goes to physics as it is; a mesh collider
+  // would work out the hull again each time a pooled object comes back into play.
+  child->AddComponent<engine::ConvexHullCollider>()->SetHull(
+      std::make_shared<const engine::ConvexHull>(model.Hull));
   root->AddComponent<engine::RigidBody>();
   root->AddComponent<GObject>()->ID = entry.Id;
   return root;

@@ -1,16 +1,12 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 #include <string_view>
 
 #include "src/levels/ObjectCatalogue.h"
 
 namespace engine {
-struct ConvexHull;
 class ModelCatalogue;
-struct Mesh;
-struct Model;
 class SceneObject;
 class Transform;
 }  // namespace engine
@@ -20,8 +16,8 @@ namespace Game {
 // Makes the object catalogue's templates from the model catalogue: for every model, in
 // catalogue order, a root named after its identifier on the layer "IdleObject" with a
 // RigidBody and a GObject carrying the identifier, and one child "Model" with the model's
-// MeshRenderer and a convex MeshCollider over the model's hull. Every copy of a template
-// shares the template's meshes.
+// MeshRenderer and a ConvexHullCollider with the model's hull (the board object's convex mesh
+// collider). Every copy of a template shares the template's mesh and hull.
 //
 // The game flow builds the templates once at start-up under a node of its own and keeps them
 // for the run; the object factory copies them. The templates root is switched inactive, so
@@ -42,9 +38,6 @@ class BoardObjectTemplates {
   // One template for model `index` of `models`, under `parent`.
   static engine::SceneObject* BuildTemplate(const engine::ModelCatalogue& models, size_t index,
                                             engine::Transform& parent);
-  // The hull as a mesh (its points, and its faces when it has any), the shape a convex
-  // MeshCollider takes.
-  static std::shared_ptr<const engine::Mesh> HullMesh(const engine::ConvexHull& hull);
 };
 
 }  // namespace Game

@@ -8,7 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/MeshCollider.h"
+#include "engine/physics/ConvexHullCollider.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Layers.h"
@@ -79,11 +79,11 @@ TEST_F(WholeCatalogueTest, TemplatesFollowTheModelCatalogue) {
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->GetMesh(), nullptr);
     EXPECT_GT(renderer->GetMesh()->TriangleCount(), 0u);
-    auto* collider = model.GetComponent<engine::MeshCollider>();
+    auto* collider = model.GetComponent<engine::ConvexHullCollider>();
     ASSERT_NE(collider, nullptr);
-    EXPECT_TRUE(collider->Convex());
-    ASSERT_NE(collider->SharedMesh(), nullptr);
-    EXPECT_LE(collider->SharedMesh()->Vertices.size(), engine::ConvexHull::DefaultMaxPoints);
+    ASSERT_NE(collider->Hull(), nullptr);
+    EXPECT_FALSE(collider->Hull()->Points.empty());
+    EXPECT_LE(collider->Hull()->Points.size(), engine::ConvexHull::DefaultMaxPoints);
   }
 }
 
@@ -111,11 +111,11 @@ TEST_F(ObjectFactoryTest, CopiesKeepTheirIdentityAndShareTheTemplateMeshes) {
   engine::SceneObject& templateModel = t.Object->GetTransform().GetChild(0)->Object();
   EXPECT_EQ(model.GetComponent<engine::MeshRenderer>()->GetMesh(),
             templateModel.GetComponent<engine::MeshRenderer>()->GetMesh());
-  EXPECT_EQ(model.GetComponent<engine::MeshCollider>()->SharedMesh(),
-            templateModel.GetComponent<engine::MeshCollider>()->SharedMesh());
+  EXPECT_EQ(model.GetComponent<engine::ConvexHullCollider>()->Hull(),
+            templateModel.GetComponent<engine::ConvexHullCollider>()->Hull());
   // Its parts are its own, not the template's.
   EXPECT_EQ(obj->Body(), obj->Object().GetComponent<engine::RigidBody>());
-  EXPECT_EQ(obj->ObjectCollider(), model.GetComponent<engine::MeshCollider>());
+  EXPECT_EQ(obj->ObjectCollider(), model.GetComponent<engine::ConvexHullCollider>());
 
   // In physics it has the model's size, and it fits a unit cube in the holder.
   engine::Aabb bounds = obj->Bounds();
@@ -215,7 +215,7 @@ TEST_F(ObjectFactoryTest, DisplayCopiesHaveNoPhysicsAndStayOutOfThePools) {
   EXPECT_EQ(copy->GetComponent<engine::RigidBody>(), nullptr);
   engine::SceneObject& model = copy->GetTransform().GetChild(0)->Object();
   EXPECT_EQ(model.Layer(), engine::Layers::UI);
-  EXPECT_EQ(model.GetComponent<engine::MeshCollider>(), nullptr);
+  EXPECT_EQ(model.GetComponent<engine::Collider>(), nullptr);
   ASSERT_NE(model.GetComponent<engine::MeshRenderer>(), nullptr);
   EXPECT_NE(model.GetComponent<engine::MeshRenderer>()->GetMesh(), nullptr);
   EXPECT_EQ(copy->GetComponent<GObject>()->ID, id);
