@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "tests/support/WorldFixture.h"
@@ -31,6 +33,8 @@ class DemoSceneTest : public testing_support::WorldFixture {
     auto assets = Game::SettleAssetsRoot();
     EXPECT_TRUE(assets.Ok()) << assets.ErrorMessage();
   }
+  // The assets root is process-wide; a test that moves it must not leave it moved.
+  ~DemoSceneTest() override { engine::Resources::SetRoot({}); }
 
   // Runs until every body sleeps, for at most `seconds`; whether they all did.
   bool RunUntilAsleep(float seconds) {
@@ -71,6 +75,22 @@ TEST_F(DemoSceneTest, DroppedObjectsComeToRestInsideTheWalls) {
   RunSeconds(1.0f);
   // Physics moves them: after a second everything has fallen to the pile's height.
   for (auto* o : scene.Objects()) EXPECT_LT(o->GetTransform().Position().y, 3.0f) << o->Name();
+  EXPECT_TRUE(RunUntilAsleep(12.0f)) << Unsettled(0.0f);
+  EXPECT_EQ(Unsettled(0.05f), "");
+}
+
+TEST_F(DemoSceneTest, WithoutTheCatalogueBuiltInShapesStillSettle) {
+  // An assets folder without the catalogue or sprites.
+  auto empty = std::filesystem::temp_directory_path() / "velmoth-demo-no-assets";
+  std::filesystem::create_directories(empty);
+  engine::Resources::SetRoot(empty);
+  scene.Build();
+  EXPECT_FALSE(scene.UsesCatalogue());
+  std::map<std::string, int> copies;
+  for (auto* o : scene.Objects()) ++copies[scene.IdOf(o)];
+  EXPECT_GE(copies.size(), 3u);
+  for (const auto& [id, n] : copies) EXPECT_EQ(n, 3) << id;
+  ASSERT_NE(scene.DropButton(), nullptr) << "the panel is built with drawn sprites";
   EXPECT_TRUE(RunUntilAsleep(12.0f)) << Unsettled(0.0f);
   EXPECT_EQ(Unsettled(0.05f), "");
 }
