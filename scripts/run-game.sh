@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Starts the game. Without a display it falls back to a private Xvfb server so the
-# command still works on a headless machine.
+# Starts the game. Without a display there is no window to show, so it runs headless:
+# the same scene and frame loop, with what happens printed as frames advance.
 set -euo pipefail
 exe=${1:?game executable}
 shift
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
-  echo "No display found: running under Xvfb."
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$exe" "$@"
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${SDL_VIDEODRIVER:-}" ]; then
+  echo "No display found: running headless."
+  exec "$exe" --headless "$@"
 fi
 exec "$exe" "$@"
