@@ -1,11 +1,23 @@
 #include "src/ui/UIComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "src/ui/CanvasScalerLandscape.h"
+#include "src/ui/CanvasScalerPortrait.h"
 #include "src/ui/NumberRunText.h"
+#include "src/ui/RadioButtonUI.h"
+#include "src/ui/RadioGroupUI.h"
 #include "src/ui/SceneDirector.h"
 #include "src/ui/ScreenOverlayQuad.h"
+#include "src/ui/SliderDrag.h"
 #include "src/ui/UIController.h"
+#include "src/ui/UIGraphicsRaycastClipRect.h"
+#include "src/ui/UIGraphicsRaycastEmpty.h"
+#include "src/ui/UIGroup.h"
 #include "src/ui/UIManager.h"
+#include "src/ui/UIRadioButton.h"
+#include "src/ui/UIRadioGroup.h"
+#include "src/ui/UIToggle.h"
+#include "src/ui/UIToggleState.h"
 
 namespace Velmoth::Common::UI {
 
@@ -16,6 +28,18 @@ void RegisterUIComponents() {
   r.Register<Velmoth::Common::SceneDirector>();
   r.Register<Velmoth::Common::ScreenOverlayQuad>();
   r.Register<Game::NumberRunText>();
+  r.Register<Velmoth::UI::UIGroup>();
+  r.Register<::UI::UIToggle>();
+  r.Register<::UI::UIToggleState>();
+  r.Register<Game::RadioButtonUI>();
+  r.Register<Game::RadioGroupUI>();
+  r.Register<Game::UIRadioButton>();
+  r.Register<Game::UIRadioGroup>();
+  r.Register<Game::CanvasScalerPortrait>();
+  r.Register<Game::CanvasScalerLandscape>();
+  r.Register<Game::SliderDrag>();
+  r.Register<Game::UIGraphicsRaycastEmpty>();
+  r.Register<Game::UIGraphicsRaycastClipRect>();
 }
 
 }  // namespace Velmoth::Common::UI
