@@ -1,8 +1,13 @@
 #include "src/ui/UIComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "src/ui/BitmapNumber.h"
+#include "src/ui/BitmapNumber2.h"
+#include "src/ui/BitmapNumberSprite.h"
+#include "src/ui/BitmapNumberUI.h"
 #include "src/ui/CanvasScalerLandscape.h"
 #include "src/ui/CanvasScalerPortrait.h"
+#include "src/ui/NumberRunBitmapText.h"
 #include "src/ui/NumberRunText.h"
 #include "src/ui/RadioButtonUI.h"
 #include "src/ui/RadioGroupUI.h"
@@ -28,6 +33,11 @@ void RegisterUIComponents() {
   r.Register<Velmoth::Common::SceneDirector>();
   r.Register<Velmoth::Common::ScreenOverlayQuad>();
   r.Register<Game::NumberRunText>();
+  r.Register<Game::NumberRunBitmapText>();
+  r.Register<Game::BitmapNumber>();
+  r.Register<Game::BitmapNumberUI>();
+  r.Register<Game::BitmapNumber2>();
+  r.Register<Game::BitmapNumberSprite>();
   r.Register<Velmoth::UI::UIGroup>();
   r.Register<::UI::UIToggle>();
   r.Register<::UI::UIToggleState>();
