@@ -27,8 +27,23 @@ struct Model {
   std::vector<PartRange> Parts;
 };
 
+// How finely curved parts are tessellated, by their size on the finished model: a part
+// whose largest side is `s` world units gets about CircleSegmentsPerUnit * sqrt(s)
+// segments around a full circle (the silhouette error then stays near half a pixel at a
+// portrait phone's board scale), scaled down from what its recipe writes and never above
+// it. Rings and sides shrink in the same proportion. Full() keeps every count as written.
+struct ModelDetail {
+  // The count the shapes' defaults write for a full circle (24 segments).
+  static constexpr float WrittenCircleSegments = 24.0f;
+  float CircleSegmentsPerUnit = 18.0f;
+  static ModelDetail Full() { return {0.0f}; }
+  // The share of the written tessellation for a part of largest side `partSize`, 0..1.
+  float For(float partSize) const;
+};
+
 // Builds a checked recipe (ModelRecipe::FromJson). Any thread; a few milliseconds for a
 // model of a few thousand triangles.
-Model BuildModel(const ModelRecipe& recipe, size_t maxHullPoints = ConvexHull::DefaultMaxPoints);
+Model BuildModel(const ModelRecipe& recipe, size_t maxHullPoints = ConvexHull::DefaultMaxPoints,
+                 ModelDetail detail = {});
 
 }  // namespace engine

@@ -69,19 +69,19 @@ std::vector<Vector2> RoundProfile(const std::vector<Vector2>& profile, float rad
 
 Mesh Sphere(const ShapeParams& p) {
   const float r = p.Number("radius");
-  const int rings = p.Integer("rings");
+  const int rings = p.Count("rings", 4);
   std::vector<Vector2> profile;
   for (int i = 0; i <= rings; ++i) {
     float t = -Pi / 2 + Pi * static_cast<float>(i) / static_cast<float>(rings);
     profile.emplace_back(i == 0 || i == rings ? 0.0f : r * std::cos(t), r * std::sin(t));
   }
-  return geometry::Lathe(profile, false, p.Integer("segments"), 360, 89);
+  return geometry::Lathe(profile, false, p.Count("segments", 8), 360, 89);
 }
 
 Mesh Capsule(const ShapeParams& p) {
   const float r = p.Number("radius");
   const float straight = std::max(0.0f, p.Number("height") * 0.5f - r);
-  const int rings = p.Integer("rings");
+  const int rings = p.Count("rings", 2);
   std::vector<Vector2> profile;
   for (int i = 0; i <= rings; ++i) {
     float t = -Pi / 2 + (Pi / 2) * static_cast<float>(i) / static_cast<float>(rings);
@@ -91,7 +91,7 @@ Mesh Capsule(const ShapeParams& p) {
     float t = (Pi / 2) * static_cast<float>(i) / static_cast<float>(rings);
     profile.emplace_back(i == rings ? 0.0f : r * std::cos(t), r * std::sin(t) + straight);
   }
-  return geometry::Lathe(profile, false, p.Integer("segments"), 360, 89);
+  return geometry::Lathe(profile, false, p.Count("segments", 8), 360, 89);
 }
 
 std::string CheckCapsule(const ShapeParams& p) {
@@ -105,7 +105,7 @@ Mesh Cone(const ShapeParams& p, float bottom, float top) {
   std::vector<Vector2> profile = {{0, -h}, {bottom, -h}, {top, h}, {0, h}};
   profile = geometry::WithoutRepeats(profile, false);
   profile = RoundProfile(profile, p.Number("bevel"));
-  return geometry::Lathe(profile, false, p.Integer("segments"), 360, 40);
+  return geometry::Lathe(profile, false, p.Count("segments", 8), 360, 40);
 }
 
 Mesh Cylinder(const ShapeParams& p) {
@@ -125,13 +125,13 @@ std::string CheckCone(const ShapeParams& p) {
 Mesh Torus(const ShapeParams& p) {
   const float major = p.Number("radius");
   const float tube = p.Number("tube");
-  const int sides = p.Integer("sides");
+  const int sides = p.Count("sides", 6);
   std::vector<Vector2> loop;
   for (int i = 0; i < sides; ++i) {
     float t = 2 * Pi * static_cast<float>(i) / static_cast<float>(sides);
     loop.emplace_back(major + tube * std::cos(t), tube * std::sin(t));
   }
-  return geometry::Lathe(loop, true, p.Integer("segments"), p.Number("sweep"), 89);
+  return geometry::Lathe(loop, true, p.Count("segments", 10), p.Number("sweep"), 89);
 }
 
 std::string CheckTorus(const ShapeParams& p) {
@@ -145,14 +145,14 @@ Mesh Drop(const ShapeParams& p) {
   const float r = p.Number("radius");
   const float apex = p.Number("height") - r;
   const float tangent = std::asin(r / apex);
-  const int rings = p.Integer("rings");
+  const int rings = p.Count("rings", 4);
   std::vector<Vector2> profile;
   for (int i = 0; i <= rings; ++i) {
     float t = -Pi / 2 + (tangent + Pi / 2) * static_cast<float>(i) / static_cast<float>(rings);
     profile.emplace_back(i == 0 ? 0.0f : r * std::cos(t), r * std::sin(t));
   }
   profile.emplace_back(0.0f, apex);
-  Mesh mesh = geometry::Lathe(profile, false, p.Integer("segments"), 360, 60);
+  Mesh mesh = geometry::Lathe(profile, false, p.Count("segments", 8), 360, 60);
   // Centre the shape on its height.
   const float shift = (apex - r) * 0.5f;
   for (MeshVertex& v : mesh.Vertices) v.Position.y -= shift;
@@ -184,7 +184,7 @@ Mesh LatheShape(const ShapeParams& p) {
   profile.front().x = 0;
   profile.back().x = 0;
   profile = RoundProfile(geometry::WithoutRepeats(profile, false), p.Number("round"));
-  return geometry::Lathe(profile, false, p.Integer("segments"), 360, p.Number("crease"));
+  return geometry::Lathe(profile, false, p.Count("segments", 8), 360, p.Number("crease"));
 }
 
 // --- extruded shapes -------------------------------------------------------------------
@@ -221,7 +221,9 @@ Mesh Heart(const ShapeParams& p) {
   // The classic heart curve, 34 units wide before scaling; the dip on top stays a corner.
   const float scale = p.Number("width") / 34.0f;
   std::vector<Vector2> outline;
-  const int n = 64;
+  // Even, so the bottom point is on the outline.
+  const int n =
+      2 * std::max(12, static_cast<int>(std::lround(32 * std::clamp(p.Detail, 0.0f, 1.0f))));
   for (int i = 0; i < n; ++i) {
     float t = 2 * Pi * static_cast<float>(i) / static_cast<float>(n);
     float s = std::sin(t);
@@ -242,7 +244,8 @@ std::string CheckBevel(const ShapeParams& p) {
 Mesh Leaf(const ShapeParams& p) {
   const float length = p.Number("length"), width = p.Number("width");
   std::vector<Vector2> outline;
-  const int half = 12;
+  const int half =
+      std::max(6, static_cast<int>(std::lround(12 * std::clamp(p.Detail, 0.0f, 1.0f))));
   for (int i = 0; i <= half; ++i) {
     float t = static_cast<float>(i) / half;
     outline.emplace_back(0.5f * width * std::pow(std::fabs(std::sin(Pi * t)), 0.8f), length * t);
@@ -279,7 +282,7 @@ Mesh BoxShape(const ShapeParams& p) {
 }
 
 Mesh RoundedBoxShape(const ShapeParams& p) {
-  return geometry::RoundedBox(p.Vector("size"), p.Number("radius"), p.Integer("segments"));
+  return geometry::RoundedBox(p.Vector("size"), p.Number("radius"), p.Count("segments", 1));
 }
 
 // --- gem cuts --------------------------------------------------------------------------
@@ -480,6 +483,14 @@ int ShapeParams::Integer(const std::string& name) const {
   auto it = Numbers.find(name);
   VELMOTH_ASSERT(it != Numbers.end(), "shape reads an integer parameter it does not declare");
   return static_cast<int>(std::lround(it->second));
+}
+
+int ShapeParams::Count(const std::string& name, int floor) const {
+  const int written = Integer(name);
+  if (!(Detail < 1.0f)) return written;
+  const int scaled =
+      static_cast<int>(std::lround(static_cast<float>(written) * std::max(Detail, 0.0f)));
+  return std::clamp(scaled, std::min(floor, written), written);
 }
 
 const std::string& ShapeParams::Choice(const std::string& name) const {

@@ -31,7 +31,15 @@ struct ShapeParams {
   std::map<std::string, std::string> Choices;
   std::map<std::string, Vector3> Vectors;
   std::map<std::string, std::vector<Vector2>> Points;
+  // Share of the written tessellation a generator uses, 0..1: segment, ring and side counts
+  // (and the fixed outlines of heart and leaf) shrink by it, down to a floor that keeps the
+  // shape recognisable, and never below a count the recipe itself wrote lower. Model
+  // building sets it from the part's size on the finished model.
+  float Detail = 1.0f;
 
+  // A tessellation count parameter under Detail: the written value scaled, at least
+  // `floor` (or the written value when that is lower).
+  int Count(const std::string& name, int floor) const;
   float Number(const std::string& name) const;
   int Integer(const std::string& name) const;
   const std::string& Choice(const std::string& name) const;

@@ -49,6 +49,21 @@ TEST(ShippedCatalogue, LoadsWithoutProblemsAndHasTheGroupsLevelsNeed) {
     EXPECT_TRUE(c.IndexOf(id).has_value()) << id;
 }
 
+// Objects are half a unit to a unit across on a phone screen: a few hundred triangles each
+// draw a smooth silhouette, and a board holds two hundred of them.
+TEST(ShippedCatalogue, ModelsStayWithinTheTriangleBudget) {
+  const ModelCatalogue& c = Shipped();
+  ASSERT_GT(c.Count(), 0u);
+  size_t total = 0;
+  for (size_t i = 0; i < c.Count(); ++i) {
+    SCOPED_TRACE(c.At(i).Id + " " + c.At(i).Name);
+    const size_t triangles = c.ModelAt(i).Mesh.TriangleCount();
+    EXPECT_LE(triangles, 2000u);
+    total += triangles;
+  }
+  EXPECT_LE(total / c.Count(), 700u);
+}
+
 TEST(ShippedCatalogue, EveryModelIsSaneAndEnclosedByItsHull) {
   const ModelCatalogue& c = Shipped();
   for (size_t i = 0; i < c.Count(); ++i) {

@@ -47,26 +47,30 @@ TEST(ShapeLibrary, EveryShapeBuildsAClosedOutwardMesh) {
        {"brilliant", "oval", "emerald", "princess", "cushion", "marquise", "trillion"})
     rows.push_back({std::string("gem ") + cut,
                     std::string(R"({"shape":"gem","color":"#ff0000","cut":")") + cut + "\"}"});
-  for (const auto& [name, part] : rows) {
-    SCOPED_TRACE(name);
-    ModelRecipe recipe = MustParse(R"({"parts":[)" + part + "]}");
-    if (recipe.Parts.empty()) continue;
-    engine::Mesh mesh = recipe.Parts[0].Shape->Generate(recipe.Parts[0].Params);
-    mesh.RecalculateBounds();
-    EXPECT_GT(mesh.TriangleCount(), 3u);
-    EXPECT_EQ(models_test::ClosedSurfaceProblem(mesh), "");
-    EXPECT_GT(mesh.SignedVolume(), 0.0);
-    EXPECT_TRUE(models_test::NormalsAreUnit(mesh));
-    // Vertex normals point away from the inside: on average along the face normals.
-    double agree = 0;
-    for (size_t t = 0; t < mesh.Indices.size(); t += 3) {
-      const auto &a = mesh.Vertices[mesh.Indices[t]], &b = mesh.Vertices[mesh.Indices[t + 1]],
-                 &c = mesh.Vertices[mesh.Indices[t + 2]];
-      engine::Vector3 face = glm::cross(b.Position - a.Position, c.Position - a.Position);
-      agree += glm::dot(face, a.Normal + b.Normal + c.Normal);
+  // The coarsest tessellation a small part gets must be as sound as the full one.
+  for (float detail : {1.0f, 0.0f})
+    for (const auto& [name, part] : rows) {
+      SCOPED_TRACE(name + " at detail " + std::to_string(detail));
+      ModelRecipe recipe = MustParse(R"({"parts":[)" + part + "]}");
+      if (recipe.Parts.empty()) continue;
+      engine::ShapeParams params = recipe.Parts[0].Params;
+      params.Detail = detail;
+      engine::Mesh mesh = recipe.Parts[0].Shape->Generate(params);
+      mesh.RecalculateBounds();
+      EXPECT_GT(mesh.TriangleCount(), 3u);
+      EXPECT_EQ(models_test::ClosedSurfaceProblem(mesh), "");
+      EXPECT_GT(mesh.SignedVolume(), 0.0);
+      EXPECT_TRUE(models_test::NormalsAreUnit(mesh));
+      // Vertex normals point away from the inside: on average along the face normals.
+      double agree = 0;
+      for (size_t t = 0; t < mesh.Indices.size(); t += 3) {
+        const auto &a = mesh.Vertices[mesh.Indices[t]], &b = mesh.Vertices[mesh.Indices[t + 1]],
+                   &c = mesh.Vertices[mesh.Indices[t + 2]];
+        engine::Vector3 face = glm::cross(b.Position - a.Position, c.Position - a.Position);
+        agree += glm::dot(face, a.Normal + b.Normal + c.Normal);
+      }
+      EXPECT_GT(agree, 0.0);
     }
-    EXPECT_GT(agree, 0.0);
-  }
 }
 
 TEST(ModelRecipe, BadRecipesNameThePartAndKey) {
@@ -187,3 +191,74 @@ TEST(ModelRecipe, SignaturesIgnoreProportionsButNotCutsOrColours) {
 }
 
 }  // namespace
+
+namespace {
+
+size_t TrianglesAt(const std::string& part, float detail) {
+  ModelRecipe recipe = MustParse(R"({"parts":[)" + part + "]}");
+  if (recipe.Parts.empty()) return 0;
+  engine::ShapeParams params = recipe.Parts[0].Params;
+  params.Detail = detail;
+  return recipe.Parts[0].Shape->Generate(params).TriangleCount();
+}
+
+}  // namespace
+
+// Lower detail thins curved shapes out, but a count the recipe wrote low (a hexagonal
+// prism, a low-poly ball) is a look, not a level of detail, and stays as written.
+TEST(ShapeLibrary, DetailThinsCurvesButKeepsWrittenLowCounts) {
+  struct Row {
+    const char* name;
+    const char* part;
+    bool thins;
+  };
+  const Row rows[] = {
+      {"sphere", R"({"shape":"sphere","color":"#ff0000"})", true},
+      {"torus", R"({"shape":"torus","color":"#ff0000"})", true},
+      {"capsule", R"({"shape":"capsule","color":"#ff0000"})", true},
+      {"drop", R"({"shape":"drop","color":"#ff0000"})", true},
+      {"heart", R"({"shape":"heart","color":"#ff0000"})", true},
+      {"leaf", R"({"shape":"leaf","color":"#ff0000"})", true},
+      {"rounded box", R"({"shape":"rounded_box","color":"#ff0000"})", true},
+      {"hexagonal prism", R"({"shape":"cylinder","segments":6,"color":"#ff0000"})", false},
+      {"low-poly ball", R"({"shape":"sphere","segments":6,"rings":3,"color":"#ff0000"})", false},
+      {"box", R"({"shape":"box","color":"#ff0000"})", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const size_t full = TrianglesAt(row.part, 1.0f), half = TrianglesAt(row.part, 0.5f),
+                 least = TrianglesAt(row.part, 0.0f);
+    ASSERT_GT(least, 3u);
+    EXPECT_LE(least, half);
+    if (row.thins) {
+      EXPECT_LT(half, full);
+    } else {
+      EXPECT_EQ(least, full);
+    }
+  }
+}
+
+// A part's tessellation follows its size on the finished model, not the units its recipe
+// happens to be written in.
+TEST(BuildModel, SmallPartsOfAModelAreTessellatedMoreCoarsely) {
+  const std::string parts = R"([
+      {"shape":"sphere","radius":0.5,"color":"#ff0000"},
+      {"shape":"sphere","radius":0.05,"offset":[0,0.55,0],"color":"#00ff00"}])";
+  ModelRecipe small = MustParse(R"({"size":0.4,"parts":)" + parts + "}");
+  ModelRecipe large = MustParse(R"({"size":2,"parts":)" + parts + "}");
+  // The same shapes written ten times larger.
+  ModelRecipe written = MustParse(R"({"size":0.4,"parts":[
+      {"shape":"sphere","radius":5,"color":"#ff0000"},
+      {"shape":"sphere","radius":0.5,"offset":[0,5.5,0],"color":"#00ff00"}]})");
+  Model a = BuildModel(small), b = BuildModel(large), c = BuildModel(written);
+  Model full = BuildModel(small, engine::ConvexHull::DefaultMaxPoints, engine::ModelDetail::Full());
+  ASSERT_EQ(a.Parts.size(), 2u);
+  EXPECT_LT(a.Parts[1].IndexCount, a.Parts[0].IndexCount);
+  EXPECT_LT(a.Mesh.TriangleCount(), b.Mesh.TriangleCount());
+  EXPECT_LT(a.Mesh.TriangleCount(), full.Mesh.TriangleCount());
+  EXPECT_EQ(a.Mesh.TriangleCount(), c.Mesh.TriangleCount());
+  // Written at the defaults, both spheres are alike at full detail.
+  EXPECT_EQ(full.Parts[0].IndexCount, full.Parts[1].IndexCount);
+  EXPECT_EQ(models_test::ClosedSurfaceProblem(a.Mesh), "");
+  EXPECT_GT(a.Mesh.SignedVolume(), 0.0);
+}
