@@ -36,6 +36,13 @@ constexpr size_t kBodyHullPoints = 24;
 constexpr int kSolverIterations = 7;
 // Longest ray Bullet is asked to cast; longer ones lose precision for nothing.
 constexpr float kMaxRayLength = 1e5f;
+// A body below the sleep speeds for this long is frozen on its own, without waiting for
+// the rest of its pile; a moving body touching it faster than kWakeSpeed frees it again.
+constexpr float kFreezeSeconds = 0.4f;
+constexpr float kWakeSpeed = 0.6f;
+// A frozen body rests on another when their contact normal is this close to upright
+// (cosine); waking the lower one wakes it too.
+constexpr float kRestingNormal = 0.3f;
 
 btVector3 ToBt(const Vector3& v) {
   return {v.x, v.y, v.z};
@@ -85,6 +92,15 @@ class TightHullShape : public btConvexHullShape {
   }
 };
 
+// The dispatcher of one world; its near callback lets the world see every tested pair.
+struct WorldDispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  PhysicsWorld::Impl* Owner = nullptr;
+};
+
+void FreezingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                          const btDispatcherInfo& info);
+
 }  // namespace
 
 // One collider as physics knows it: its built shape and where it sits in its Bullet object.
@@ -102,6 +118,14 @@ struct BodyState {
   btTransform ShapeOffset = btTransform::getIdentity();  // Bullet frame in the owner's frame
   bool InWorld = false;
   bool Dirty = true;
+  // A resting dynamic body taken out of the simulation: static in Bullet (mass 0) until
+  // something wakes it, when FrozenMass and FrozenInertia are given back.
+  bool Frozen = false;
+  // Just woken by code: frozen bodies resting on it wake before the next step.
+  bool WakeResting = false;
+  float CalmSeconds = 0;  // how long it has stayed below the sleep speeds
+  float FrozenMass = 0;
+  btVector3 FrozenInertia{0, 0, 0};
   int Group = 0;
   int Mask = 0;
   Vector3 LastPosition{0};
@@ -134,7 +158,7 @@ Transform& BodyState::OwnerTransform() const {
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration Config;
-  btCollisionDispatcher Dispatcher{&Config};
+  WorldDispatcher Dispatcher{&Config};
   btDbvtBroadphase Broadphase;
   btSequentialImpulseConstraintSolver Solver;
   btDiscreteDynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
@@ -148,8 +172,14 @@ struct PhysicsWorld::Impl {
     std::vector<Vector3> Points;
   };
   std::unordered_map<const ConvexHull*, ReducedHull> ReducedHulls;
+  bool FreezeResting = true;
+  bool InStep = false;
+  bool WakeRestingPending = false;
+  btManifoldArray PairManifolds;  // scratch of the near callback
 
   Impl() {
+    Dispatcher.Owner = this;
+    Dispatcher.setNearCallback(&FreezingNearCallback);
     Matrix.fill(Layers::All);
     Dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Sleeping bodies keep their bounds; whoever moves one outside a step updates them.
@@ -192,16 +222,157 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
+  static BodyState* StateOf(const btCollisionObject* object) {
+    return static_cast<BodyState*>(object->getUserPointer());
+  }
+
+  // Takes a resting body out of the simulation: it stays where it is, as a static object
+  // that others still collide with and rest on.
+  void Freeze(BodyState& b) {
+    btRigidBody& o = *b.Object;
+    b.FrozenMass = 1 / o.getInvMass();
+    b.FrozenInertia = o.getLocalInertia();
+    o.setLinearVelocity(btVector3(0, 0, 0));
+    o.setAngularVelocity(btVector3(0, 0, 0));
+    o.setMassProps(0, btVector3(0, 0, 0));
+    o.updateInertiaTensor();
+    o.forceActivationState(ISLAND_SLEEPING);
+    b.Frozen = true;
+  }
+
+  // Gives a frozen body back to the simulation, awake and still. `wakeResting` also wakes,
+  // before the next step, the frozen bodies resting on it (it may no longer carry them).
+  void Thaw(BodyState& b, bool wakeResting) {
+    if (!b.Frozen) return;
+    b.Frozen = false;
+    b.CalmSeconds = 0;
+    btRigidBody& o = *b.Object;
+    o.setMassProps(b.FrozenMass, b.FrozenInertia);
+    o.updateInertiaTensor();
+    o.setLinearVelocity(btVector3(0, 0, 0));
+    o.setAngularVelocity(btVector3(0, 0, 0));
+    o.forceActivationState(ACTIVE_TAG);
+    o.setDeactivationTime(0);
+    // Woken inside a step, after the world applied gravity to the awake bodies.
+    if (InStep) o.applyGravity();
+    if (wakeResting) {
+      b.WakeResting = true;
+      WakeRestingPending = true;
+    }
+  }
+
+  // Wakes a body for game code (a frozen one is thawed first); what rests on it wakes too,
+  // since code is about to move it.
+  void Wake(BodyState& b) {
+    Thaw(b, false);
+    b.Object->activate(true);
+    b.WakeResting = true;
+    WakeRestingPending = true;
+  }
+
+  // Wakes, body by body upwards, the frozen bodies resting on those just woken by code.
+  void WakeRestingBodies() {
+    if (!WakeRestingPending) return;
+    WakeRestingPending = false;
+    btVector3 up = -Dynamics.getGravity();
+    if (up.length2() > 0) {
+      up.normalize();
+      for (bool woke = true; woke;) {
+        woke = false;
+        for (int i = 0; i < Dispatcher.getNumManifolds(); ++i) {
+          btPersistentManifold* m = Dispatcher.getManifoldByIndexInternal(i);
+          int n = m->getNumContacts();
+          if (n == 0) continue;
+          BodyState* a = StateOf(m->getBody0());
+          BodyState* b = StateOf(m->getBody1());
+          if (!(a->WakeResting && b->Frozen) && !(b->WakeResting && a->Frozen)) continue;
+          // The normal on the second body points towards the first.
+          float upright = 0;
+          for (int k = 0; k < n; ++k) upright += m->getContactPoint(k).m_normalWorldOnB.dot(up);
+          upright /= static_cast<float>(n);
+          if (b->WakeResting && a->Frozen && upright > kRestingNormal) {
+            Thaw(*a, true);
+            woke = true;
+          } else if (a->WakeResting && b->Frozen && upright < -kRestingNormal) {
+            Thaw(*b, true);
+            woke = true;
+          }
+        }
+      }
+    }
+    for (auto& b : Bodies) b->WakeResting = false;
+  }
+
+  // After the narrowphase tested a pair: a frozen body touched by a moving one (dynamic or
+  // kinematic) faster than kWakeSpeed at a contact point wakes, in time for the solver to
+  // treat the contact as one between two bodies.
+  void CheckFrozenPair(btBroadphasePair& pair) {
+    if (!pair.m_algorithm) return;
+    BodyState* a = StateOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+    BodyState* b = StateOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+    if (a->Frozen == b->Frozen) return;
+    BodyState& frozen = a->Frozen ? *a : *b;
+    BodyState& mover = a->Frozen ? *b : *a;
+    if (!mover.Rb || !mover.Object->isActive()) return;
+    const btRigidBody& o = *mover.Object;
+    PairManifolds.resize(0);
+    pair.m_algorithm->getAllContactManifolds(PairManifolds);
+    for (int i = 0; i < PairManifolds.size(); ++i) {
+      const btPersistentManifold* m = PairManifolds[i];
+      bool moverFirst = m->getBody0() == &o;
+      for (int k = 0; k < m->getNumContacts(); ++k) {
+        const btManifoldPoint& p = m->getContactPoint(k);
+        const btVector3& at = moverFirst ? p.m_positionWorldOnA : p.m_positionWorldOnB;
+        btVector3 v = o.getVelocityInLocalPoint(at - o.getCenterOfMassPosition());
+        if (v.length2() > kWakeSpeed * kWakeSpeed) {
+          Thaw(frozen, false);
+          return;
+        }
+      }
+    }
+  }
+
+  // After a step: bodies that stayed below the sleep speeds for kFreezeSeconds freeze.
+  void FreezeRestingBodies(float seconds) {
+    if (!FreezeResting) return;
+    for (auto& bp : Bodies) {
+      BodyState& b = *bp;
+      if (!b.Object || !b.InWorld || b.Frozen || b.Rb->_isKinematic) continue;
+      const btRigidBody& o = *b.Object;
+      // Asleep with its island: Bullet already skips it.
+      if (!o.isActive()) {
+        b.CalmSeconds = 0;
+        continue;
+      }
+      bool calm =
+          o.getLinearVelocity().length2() < kLinearSleepThreshold * kLinearSleepThreshold &&
+          o.getAngularVelocity().length2() < kAngularSleepThreshold * kAngularSleepThreshold;
+      b.CalmSeconds = calm ? b.CalmSeconds + seconds : 0;
+      if (b.CalmSeconds >= kFreezeSeconds) Freeze(b);
+    }
+  }
+
+  void ThawAll() {
+    for (auto& b : Bodies)
+      if (b->Frozen) Wake(*b);
+  }
+
   // Wakes every body whose bounds touch `object`'s, so nothing is left resting on air.
   void WakeNeighbours(btCollisionObject* object) {
     struct Waker : btBroadphaseAabbCallback {
+      Impl* World;
       btCollisionObject* Self;
       bool process(const btBroadphaseProxy* proxy) override {
         auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (other != Self && !other->isStaticOrKinematicObject()) other->activate(true);
+        if (other == Self) return true;
+        if (BodyState* b = StateOf(other); b && b->Frozen)
+          World->Thaw(*b, true);
+        else if (!other->isStaticOrKinematicObject())
+          other->activate(true);
         return true;
       }
     } waker;
+    waker.World = this;
     waker.Self = object;
     btVector3 lo, hi;
     object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
@@ -211,6 +382,8 @@ struct PhysicsWorld::Impl {
 
   void RemoveFromWorld(BodyState& b, bool wake = true) {
     if (!b.InWorld) return;
+    // Out of the world a body is never frozen, so it enters again as what it is.
+    Thaw(b, false);
     if (wake) WakeNeighbours(b.Object.get());
     Dynamics.removeRigidBody(b.Object.get());
     b.InWorld = false;
@@ -385,12 +558,14 @@ struct PhysicsWorld::Impl {
     if (b.Object) {
       velocity = FromBt(b.Object->getLinearVelocity());
       angular = FromBt(b.Object->getAngularVelocity());
-      wasAwake = b.Object->isActive();
+      // A frozen body comes back awake, so that a changed setting (gravity, mass) shows.
+      wasAwake = b.Object->isActive() || b.Frozen;
     } else if (b.Rb) {
       velocity = b.Rb->_velocity;
       angular = b.Rb->_angularVelocity;
     }
     RemoveFromWorld(b);
+    b.CalmSeconds = 0;
     b.Object.reset();
     b.Compound.reset();
     b.Children.clear();
@@ -529,6 +704,8 @@ struct PhysicsWorld::Impl {
     if (b.Dirty) Rebuild(b);
     if (!b.Object) return;
     if (UpdateFilter(b) && b.InWorld) {
+      // Thawed first: Bullet files a body as static or moving when it enters.
+      if (b.Rb) Wake(b);
       Dynamics.removeRigidBody(b.Object.get());
       Dynamics.addRigidBody(b.Object.get(), b.Group, b.Mask);
       b.Object->activate(true);
@@ -547,7 +724,7 @@ struct PhysicsWorld::Impl {
     if (!rb || !rb->_isKinematic) {
       // A teleport: no sweep from the old place, and the new place is seen at once.
       o.setInterpolationWorldTransform(o.getWorldTransform());
-      if (rb) o.activate(true);
+      if (rb) Wake(b);
     }
     if (b.InWorld) Dynamics.updateSingleAabb(&o);
     if (!rb) WakeNeighbours(&o);
@@ -585,6 +762,14 @@ struct PhysicsWorld::Impl {
   }
 };
 
+namespace {
+void FreezingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                          const btDispatcherInfo& info) {
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+  static_cast<WorldDispatcher&>(dispatcher).Owner->CheckFrozenPair(pair);
+}
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(World& world) : _world(world), _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
@@ -609,8 +794,27 @@ void PhysicsWorld::OnPhysics(float deltaTime) {
 
 void PhysicsWorld::Simulate(float seconds) {
   _impl->Sync(true);
+  _impl->WakeRestingBodies();
+  _impl->InStep = true;
   _impl->Dynamics.stepSimulation(seconds, 0, seconds);
+  _impl->InStep = false;
   _impl->WriteBack();
+  _impl->FreezeRestingBodies(seconds);
+}
+
+void PhysicsWorld::SetFreezeRestingBodies(bool freeze) {
+  _impl->FreezeResting = freeze;
+  if (!freeze) _impl->ThawAll();
+}
+
+bool PhysicsWorld::FreezeRestingBodies() const {
+  return _impl->FreezeResting;
+}
+
+size_t PhysicsWorld::FrozenBodyCount() const {
+  size_t n = 0;
+  for (auto& b : _impl->Bodies) n += b->Frozen ? 1 : 0;
+  return n;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -626,6 +830,7 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
   // Bodies copy the world's gravity when they enter; give it to those already in.
   for (auto& b : _impl->Bodies) {
     if (!b->Object || (b->Object->getFlags() & BT_DISABLE_WORLD_GRAVITY)) continue;
+    _impl->Thaw(*b, false);
     b->Object->setGravity(ToBt(gravity));
     b->Object->activate(true);
   }
@@ -843,8 +1048,8 @@ Vector3 PhysicsWorld::BodyVelocity(const RigidBody& body) const {
 void PhysicsWorld::SetBodyVelocity(RigidBody& body, const Vector3& velocity) {
   BodyState* b = _impl->Find(&body);
   if (!b || !b->Object || body._isKinematic) return;
+  _impl->Wake(*b);
   b->Object->setLinearVelocity(ToBt(velocity));
-  b->Object->activate(true);
 }
 
 Vector3 PhysicsWorld::BodyAngularVelocity(const RigidBody& body) const {
@@ -855,8 +1060,8 @@ Vector3 PhysicsWorld::BodyAngularVelocity(const RigidBody& body) const {
 void PhysicsWorld::SetBodyAngularVelocity(RigidBody& body, const Vector3& velocity) {
   BodyState* b = _impl->Find(&body);
   if (!b || !b->Object || body._isKinematic) return;
+  _impl->Wake(*b);
   b->Object->setAngularVelocity(ToBt(velocity));
-  b->Object->activate(true);
 }
 
 void PhysicsWorld::AddBodyForce(RigidBody& body, const Vector3& v, ForceMode mode, bool torque) {
@@ -866,7 +1071,7 @@ void PhysicsWorld::AddBodyForce(RigidBody& body, const Vector3& v, ForceMode mod
   if (!b || !b->Object || body._isKinematic) return;
   btRigidBody& o = *b->Object;
   btVector3 bv = ToBt(v);
-  o.activate(true);
+  _impl->Wake(*b);
   if (!torque) {
     switch (mode) {
       case ForceMode::Force:
@@ -910,7 +1115,7 @@ void PhysicsWorld::SetBodySleeping(RigidBody& body, bool sleeping) {
     b->Object->setAngularVelocity(btVector3(0, 0, 0));
     b->Object->forceActivationState(ISLAND_SLEEPING);
   } else {
-    b->Object->activate(true);
+    _impl->Wake(*b);
   }
 }
 

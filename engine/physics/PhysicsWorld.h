@@ -68,6 +68,17 @@ class PhysicsWorld : public WorldSystem {
   size_t ObjectCount() const;
   size_t AwakeBodyCount() const;
 
+  // Resting bodies freeze one by one (on by default): a dynamic body that stays below the
+  // sleep speeds for 0.4 s leaves the simulation and stands still, while others still hit
+  // it, rest on it and see it in rays; Bullet alone would wait for its whole pile. It wakes,
+  // still, when a moving body touches it faster than 0.6 units/s, when what it touches is
+  // removed, disabled or moved by code, when the body it rests on wakes for such a reason,
+  // and when code moves it, sets its velocity, pushes it, wakes it or changes its layer or
+  // settings. Frozen bodies count as sleeping. Turning it off wakes the frozen ones.
+  void SetFreezeRestingBodies(bool freeze);
+  bool FreezeRestingBodies() const;
+  size_t FrozenBodyCount() const;
+
   // For Collider and RigidBody: joining and leaving the simulation, and their state.
   void Register(Collider* collider);
   void Unregister(Collider* collider);

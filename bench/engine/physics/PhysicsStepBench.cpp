@@ -36,9 +36,10 @@ struct Board {
   engine::World World;
   engine::PhysicsWorld* Physics = nullptr;
 
-  explicit Board(Drop drop) {
+  explicit Board(Drop drop, bool freeze = true) {
     engine::Random::Seed(42);
     Physics = &World.System<engine::PhysicsWorld>();
+    Physics->SetFreezeRestingBodies(freeze);
     // Inner faces at x = +-halfX and z = +-halfZ.
     float halfX = 3.0f, halfZ = drop == Drop::Grid ? 4.0f : 4.5f;
     float height = drop == Drop::Grid ? 4.0f : 6.0f;
@@ -104,9 +105,11 @@ struct Board {
   }
 };
 
-// Per-step times of one run, in milliseconds.
+// Per-step times of one run, in milliseconds, and the first step after which every body
+// rested (asleep or frozen; -1: none).
 struct StepTimes {
   std::vector<double> Ms;
+  int RestStep = -1;
 
   double Total() const {
     double t = 0;
@@ -128,18 +131,21 @@ StepTimes TimeSteps(Board& board, int steps) {
     board.Physics->Simulate(kStep);
     auto t1 = std::chrono::steady_clock::now();
     times.Ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    if (times.RestStep < 0 && board.Physics->AwakeBodyCount() == 0) times.RestStep = i + 1;
   }
   return times;
 }
 
 // The first four seconds after the drop (objects fall, collide and pile up), timed step by
 // step; the counters are medians over the iterations. `sleep_s` is the simulated time until
-// the whole pile sleeps, `fall_*` the first second alone, while every object still moves.
+// the whole pile rests (every body asleep or frozen), `fall_*` the first second alone,
+// while every object still moves. The argument turns freezing of resting bodies on (1) or
+// off (0).
 void Settling(benchmark::State& state, Drop drop) {
   std::vector<double> medians, p90s, fallMedians, fallP90s, sleeps;
   for (auto _ : state) {
     state.PauseTiming();
-    Board board(drop);
+    Board board(drop, state.range(0) != 0);
     state.ResumeTiming();
     StepTimes times = TimeSteps(board, 240);
     state.SetIterationTime(times.Total() / 1000.0);
@@ -150,7 +156,7 @@ void Settling(benchmark::State& state, Drop drop) {
     p90s.push_back(times.Quantile(0.9));
     fallMedians.push_back(fall.Quantile(0.5));
     fallP90s.push_back(fall.Quantile(0.9));
-    sleeps.push_back(board.StepUntilAsleep(240));
+    sleeps.push_back(times.RestStep >= 0 ? times.RestStep * kStep : board.StepUntilAsleep(240));
     state.ResumeTiming();
   }
   auto median = [](std::vector<double> v) {
@@ -167,29 +173,48 @@ void Settling(benchmark::State& state, Drop drop) {
 void BM_PhysicsStepSettling(benchmark::State& state) {
   Settling(state, Drop::Grid);
 }
-BENCHMARK(BM_PhysicsStepSettling)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepSettling)
+    ->ArgName("freeze")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_PhysicsStepGameDrop(benchmark::State& state) {
   Settling(state, Drop::Game);
 }
-BENCHMARK(BM_PhysicsStepGameDrop)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepGameDrop)
+    ->ArgName("freeze")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // The pile at rest: stepped until every body sleeps (at most 30 s), then timed.
 void BM_PhysicsStepAtRest(benchmark::State& state) {
   StepTimes last;
   for (auto _ : state) {
     state.PauseTiming();
-    Board board(Drop::Grid);
+    Board board(Drop::Grid, state.range(0) != 0);
     for (int i = 0; i < 60; ++i) board.Physics->Simulate(kStep);
     board.StepUntilAsleep(60);
     state.ResumeTiming();
     last = TimeSteps(board, 240);
     state.SetIterationTime(last.Total() / 1000.0);
     state.counters["awake"] = static_cast<double>(board.Physics->AwakeBodyCount());
+    state.counters["frozen"] = static_cast<double>(board.Physics->FrozenBodyCount());
   }
   state.counters["median_ms"] = last.Quantile(0.5);
   state.counters["p90_ms"] = last.Quantile(0.9);
 }
-BENCHMARK(BM_PhysicsStepAtRest)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsStepAtRest)
+    ->ArgName("freeze")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
