@@ -12,16 +12,13 @@
 namespace engine {
 namespace {
 
+// The scene batch is already in world space with its tint baked in.
 constexpr const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aGloss;
-layout(location = 4) in mat4 iModel;
-layout(location = 8) in vec4 iColor;
-layout(location = 9) in vec4 iColor2;
-layout(location = 10) in vec4 iParams;
-layout(location = 11) in vec4 iCenter;
+layout(location = 4) in float aReceive;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vNormal;
@@ -31,14 +28,13 @@ out vec3 vWorld;
 out vec4 vLight;
 out float vReceive;
 void main() {
-  vec4 world = iModel * vec4(aPos, 1.0);
-  vWorld = world.xyz;
-  vNormal = transpose(inverse(mat3(iModel))) * aNormal;
-  float t = clamp((aPos.y - iParams.z) * iParams.w, 0.0, 1.0);
-  vColor = aColor * mix(iColor, iColor2, iParams.y * t);
-  vGloss = max(aGloss, iParams.x);
+  vec4 world = vec4(aPos, 1.0);
+  vWorld = aPos;
+  vNormal = aNormal;
+  vColor = aColor;
+  vGloss = aGloss;
   vLight = uLightViewProj * world;
-  vReceive = iCenter.w;
+  vReceive = aReceive;
   gl_Position = uViewProj * world;
 }
 )";
@@ -87,9 +83,8 @@ void main() {
 
 constexpr const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 4) in mat4 iModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
 )";
 
 constexpr const char* kEmptyFragment = R"(#version 330 core
@@ -243,10 +238,10 @@ GlDevice::~GlDevice() {
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
   if (_shadowTex) glDeleteTextures(1, &_shadowTex);
   if (_whiteTex) glDeleteTextures(1, &_whiteTex);
-  GLuint vaos[] = {_particleVao, _uiVao};
-  glDeleteVertexArrays(2, vaos);
-  GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo};
-  glDeleteBuffers(3, buffers);
+  GLuint vaos[] = {_particleVao, _uiVao, _batchVao};
+  glDeleteVertexArrays(3, vaos);
+  GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo, _batchVbo, _batchEbo};
+  glDeleteBuffers(5, buffers);
 }
 
 Status GlDevice::Init() {
@@ -292,6 +287,23 @@ Status GlDevice::Init() {
   glEnableVertexAttribArray(2);
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ParticleVertex),
                         reinterpret_cast<void*>(offsetof(ParticleVertex, Corner)));
+
+  glGenVertexArrays(1, &_batchVao);
+  glGenBuffers(1, &_batchVbo);
+  glGenBuffers(1, &_batchEbo);
+  glBindVertexArray(_batchVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _batchVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _batchEbo);
+  auto batchAttr = [](GLuint loc, GLint n, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(BatchVertex),
+                          reinterpret_cast<void*>(offset));
+  };
+  batchAttr(0, 3, offsetof(BatchVertex, Position));
+  batchAttr(1, 3, offsetof(BatchVertex, Normal));
+  batchAttr(2, 4, offsetof(BatchVertex, Color));
+  batchAttr(3, 1, offsetof(BatchVertex, Gloss));
+  batchAttr(4, 1, offsetof(BatchVertex, ReceiveShadows));
 
   glGenVertexArrays(1, &_uiVao);
   glGenBuffers(1, &_uiVbo);
@@ -423,8 +435,77 @@ void GlDevice::UploadInstances(GpuMesh& gpu, const std::vector<MeshInstance>& in
                   instances.data());
 }
 
-void GlDevice::RenderShadowMap(const std::vector<MeshBatch>& casters, const Matrix4& lightViewProj,
-                               int size) {
+void GlDevice::UploadBatch(const SceneBatch& batch) {
+  const auto& vertices = batch.Vertices();
+  const auto& indices = batch.Indices();
+  glBindVertexArray(_batchVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _batchVbo);
+  if (batch.LayoutVersion() != _batchLayout) {
+    _batchLayout = batch.LayoutVersion();
+    // Room to grow, so objects coming and going rarely reallocate.
+    if (vertices.size() > _batchVertexCapacity) {
+      _batchVertexCapacity = vertices.size() + vertices.size() / 4;
+      glBufferData(GL_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(_batchVertexCapacity * sizeof(BatchVertex)), nullptr,
+                   GL_DYNAMIC_DRAW);
+    }
+    if (indices.size() > _batchIndexCapacity) {
+      _batchIndexCapacity = indices.size() + indices.size() / 4;
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                   static_cast<GLsizeiptr>(_batchIndexCapacity * sizeof(uint32_t)), nullptr,
+                   GL_STATIC_DRAW);
+    }
+    if (!vertices.empty())
+      glBufferSubData(GL_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)),
+                      vertices.data());
+    if (!indices.empty())
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
+  } else {
+    for (auto [first, count] : batch.ChangedVertices())
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(BatchVertex)),
+                      static_cast<GLsizeiptr>(count * sizeof(BatchVertex)),
+                      vertices.data() + first);
+  }
+  glBindVertexArray(0);
+}
+
+void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects) {
+  const auto& ranges = batch.Objects();
+  _drawCounts.clear();
+  _drawOffsets.clear();
+  uint32_t first = 0, end = 0;
+  auto flush = [&] {
+    if (end > first) {
+      _drawCounts.push_back(static_cast<int32_t>(end - first));
+      _drawOffsets.push_back(
+          reinterpret_cast<const void*>(static_cast<size_t>(first) * sizeof(uint32_t)));
+    }
+  };
+  for (uint32_t i : objects) {
+    if (i >= ranges.size() || ranges[i].IndexCount == 0) continue;
+    const auto& r = ranges[i];
+    if (r.FirstIndex != end) {
+      flush();
+      first = r.FirstIndex;
+    }
+    end = r.FirstIndex + r.IndexCount;
+  }
+  flush();
+  if (_drawCounts.empty()) return;
+  glBindVertexArray(_batchVao);
+  if (_drawCounts.size() == 1)
+    glDrawElements(GL_TRIANGLES, _drawCounts[0], GL_UNSIGNED_INT, _drawOffsets[0]);
+  else
+    glMultiDrawElements(GL_TRIANGLES, _drawCounts.data(), GL_UNSIGNED_INT, _drawOffsets.data(),
+                        static_cast<GLsizei>(_drawCounts.size()));
+  ++_drawCalls;
+  glBindVertexArray(0);
+}
+
+void GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+                               const Matrix4& lightViewProj, int size) {
   size = std::clamp(size, 64, 8192);
   if (size != _shadowSize) {
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
@@ -461,15 +542,7 @@ void GlDevice::RenderShadowMap(const std::vector<MeshBatch>& casters, const Matr
   glPolygonOffset(1.5f, 3.0f);
   glUseProgram(_shadowProgram);
   SetMatrix(_shadowProgram, "uLightViewProj", lightViewProj);
-  for (const auto& batch : casters) {
-    if (batch.Instances.empty() || !batch.Source || batch.Source->Indices.empty()) continue;
-    GpuMesh& gpu = MeshFor(batch.Source);
-    UploadInstances(gpu, batch.Instances);
-    glBindVertexArray(gpu.Vao);
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.IndexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(batch.Instances.size()));
-    ++_drawCalls;
-  }
+  DrawBatchObjects(batch, casters);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
@@ -499,8 +572,9 @@ void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, b
   glDisable(GL_SCISSOR_TEST);
 }
 
-void GlDevice::DrawMeshes(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
-                          const Vector3& cameraPosition, const LightingParams& light) {
+void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> objects,
+                         const Matrix4& viewProj, const Vector3& cameraPosition,
+                         const LightingParams& light) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_TRUE);
@@ -524,16 +598,7 @@ void GlDevice::DrawMeshes(const std::vector<MeshBatch>& batches, const Matrix4& 
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
   glUniform1i(Uniform(_litProgram, "uShadowMap"), 1);
   glActiveTexture(GL_TEXTURE0);
-  for (const auto& batch : batches) {
-    if (batch.Instances.empty() || !batch.Source || batch.Source->Indices.empty()) continue;
-    GpuMesh& gpu = MeshFor(batch.Source);
-    UploadInstances(gpu, batch.Instances);
-    glBindVertexArray(gpu.Vao);
-    glDrawElementsInstanced(GL_TRIANGLES, gpu.IndexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(batch.Instances.size()));
-    ++_drawCalls;
-  }
-  glBindVertexArray(0);
+  DrawBatchObjects(batch, objects);
 }
 
 void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/gfx/Image.h"
 #include "engine/gfx/UiDrawList.h"
 #include "engine/render/RenderBatch.h"
+#include "engine/render/SceneBatch.h"
 
 namespace engine {
 
@@ -28,14 +30,21 @@ class GlDevice {
 
   // Starts a frame of width × height pixels: (re)makes the target and counts from zero.
   void BeginFrame(int width, int height);
-  // Draws the casters' depth from the light into the shadow map.
-  void RenderShadowMap(const std::vector<MeshBatch>& casters, const Matrix4& lightViewProj,
-                       int size);
+  // Brings the GPU copy of the scene batch up to date: the whole batch after a new layout,
+  // else only the vertex spans the batch's last Update() changed. Once per frame, before
+  // the passes that draw it.
+  void UploadBatch(const SceneBatch& batch);
+  // Draws the depth of the batch's objects numbered in `casters` from the light into the
+  // shadow map, in one call.
+  void RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+                       const Matrix4& lightViewProj, int size);
   // Points drawing at a viewport of the target and clears it.
   void BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
                  Color background);
-  void DrawMeshes(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
-                  const Vector3& cameraPosition, const LightingParams& light);
+  // Draws the batch's objects numbered in `objects`, lit, in one call.
+  void DrawBatch(const SceneBatch& batch, std::span<const uint32_t> objects,
+                 const Matrix4& viewProj, const Vector3& cameraPosition,
+                 const LightingParams& light);
   // Rings around the silhouettes of the instances (Color is the ring's colour, Params.x
   // its width in pixels), above whatever was drawn.
   void DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
@@ -72,6 +81,9 @@ class GlDevice {
   void UploadInstances(GpuMesh& gpu, const std::vector<MeshInstance>& instances);
   uint32_t TextureFor(const std::shared_ptr<Image>& image);
   void FreeTarget();
+  // One draw of the listed objects' triangles from the bound batch buffers; runs of
+  // neighbouring objects merge into one range.
+  void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects);
 
   uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
            _uiProgram = 0;
@@ -81,6 +93,11 @@ class GlDevice {
   uint32_t _particleVao = 0, _particleVbo = 0;
   uint32_t _uiVao = 0, _uiVbo = 0, _uiEbo = 0;
   uint32_t _whiteTex = 0;
+  uint32_t _batchVao = 0, _batchVbo = 0, _batchEbo = 0;
+  uint64_t _batchLayout = 0;
+  size_t _batchVertexCapacity = 0, _batchIndexCapacity = 0;
+  std::vector<int32_t> _drawCounts;
+  std::vector<const void*> _drawOffsets;
   int _width = 0, _height = 0;
   int _viewX = 0, _viewY = 0, _viewW = 0, _viewH = 0;
   int _drawCalls = 0;

@@ -17,7 +17,7 @@
 namespace engine {
 namespace {
 
-// Groups instances by mesh so each mesh costs one draw call per pass.
+// Groups outlined instances by mesh so each mesh costs one draw call per pass.
 class BatchBuilder {
  public:
   MeshInstance& Add(const std::shared_ptr<const Mesh>& mesh) {
@@ -126,6 +126,23 @@ void Renderer::DrawFrame() {
     sceneBounds.Encapsulate(r->WorldBounds());
   }
 
+  // Every lit object in one world-space batch: each pass draws its share in one call.
+  std::vector<BatchObject> objects(drawn.size());
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const MeshRenderer& r = *drawn[i].Renderer;
+    BatchObject& o = objects[i];
+    o.Source = r.GetMesh();
+    o.Model = drawn[i].Model;
+    o.Color = ToVec(r.SurfaceMaterial.BaseColor);
+    o.HasSecondColor = r.SurfaceMaterial.HasSecondColor;
+    o.Color2 = ToVec(r.SurfaceMaterial.SecondColor);
+    o.Gloss = r.SurfaceMaterial.Gloss;
+    o.ReceiveShadows = r.ReceiveShadows;
+  }
+  _batch.Update(objects);
+  _stats.UpdatedObjects = _batch.UpdatedObjects();
+  _device->UploadBatch(_batch);
+
   // The light: the first enabled one, or a default sun from above and behind the left.
   LightingParams lighting;
   lighting.Ambient = {AmbientColor.r, AmbientColor.g, AmbientColor.b};
@@ -152,13 +169,10 @@ void Renderer::DrawFrame() {
     Matrix4 view = glm::lookAtLH(center - dir * (radius * 2.0f), center, up);
     Matrix4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
     lighting.LightViewProjection = proj * view;
-    BatchBuilder casters;
-    for (const auto& d : drawn) {
-      if (!d.Renderer->CastShadows) continue;
-      MeshInstance& inst = casters.Add(d.Renderer->GetMesh());
-      inst.Model = d.Model;
-    }
-    _device->RenderShadowMap(casters.Batches(), lighting.LightViewProjection, ShadowMapSize);
+    std::vector<uint32_t> casters;
+    for (uint32_t i = 0; i < drawn.size(); ++i)
+      if (drawn[i].Renderer->CastShadows) casters.push_back(i);
+    _device->RenderShadowMap(_batch, casters, lighting.LightViewProjection, ShadowMapSize);
   } else {
     lighting.Shadows = false;
   }
@@ -183,10 +197,13 @@ void Renderer::DrawFrame() {
 
     const Matrix4 viewProj = camera->ViewProjectionMatrix();
     const uint32_t mask = camera->CullingMask;
-    BatchBuilder lit, outlines;
-    for (const auto& d : drawn) {
+    std::vector<uint32_t> visible;
+    visible.reserve(drawn.size());
+    BatchBuilder outlines;
+    for (uint32_t i = 0; i < drawn.size(); ++i) {
+      const Drawn& d = drawn[i];
       if (!(Layers::Mask(d.Layer) & mask)) continue;
-      FillLit(lit.Add(d.Renderer->GetMesh()), *d.Renderer, d.Model);
+      visible.push_back(i);
       ++_stats.MeshInstances;
       if (d.Renderer->Outlined && d.Renderer->OutlineWidth > 0) {
         MeshInstance& o = outlines.Add(d.Renderer->GetMesh());
@@ -195,7 +212,7 @@ void Renderer::DrawFrame() {
         o.Params = {d.Renderer->OutlineWidth, 0, 0, 0};
       }
     }
-    _device->DrawMeshes(lit.Batches(), viewProj, camera->GetTransform().Position(), lighting);
+    _device->DrawBatch(_batch, visible, viewProj, camera->GetTransform().Position(), lighting);
     _device->DrawOutlines(outlines.Batches(), viewProj, vw, vh);
 
     std::vector<ParticleVertex> particles;

@@ -6,6 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Result.h"
 #include "engine/gfx/Image.h"
+#include "engine/render/SceneBatch.h"
 #include "engine/scene/WorldSystem.h"
 
 namespace engine {
@@ -22,6 +23,9 @@ struct RenderStats {
   int MeshInstances = 0;
   int Cameras = 0;
   int UiCommands = 0;
+  // Lit objects whose world-space vertices were rebuilt this frame (they moved, changed
+  // look, or the set of objects changed); a resting scene has none.
+  int UpdatedObjects = 0;
 };
 
 // The world's forward renderer. Each frame at the render point of the loop it draws, into
@@ -76,6 +80,7 @@ class Renderer : public WorldSystem {
   std::vector<MeshRenderer*> _meshRenderers;
   std::vector<Light*> _lights;
   std::vector<ParticleBurst*> _bursts;
+  SceneBatch _batch;
   RenderStats _stats;
   bool _drewFrame = false;
 };
