@@ -267,3 +267,91 @@ TEST_F(RenderFixture, ManyObjectsShareFewDrawCalls) {
 }
 
 }  // namespace
+
+// Forty distinct meshes on a 5 x 8 grid, red and green in turn; some on a layer the camera
+// hides. Every pass draws its share in one call, whatever the number of meshes, and each
+// object still shows in its own colour at its own place.
+class ManyMeshes : public RenderFixture {
+ protected:
+  static constexpr int Kinds = 40;
+  static Vector3 Cell(int i) { return {(i % 5) * 0.7f - 1.4f, 0.2f, (i / 5) * 0.8f - 2.8f}; }
+  static bool IsRed(int i) { return (i + i / 5) % 2 == 0; }
+
+  void AddAll() {
+    for (int i = 0; i < Kinds; ++i) {
+      float k = static_cast<float>(i) / Kinds;
+      auto mesh = std::make_shared<engine::Mesh>(
+          i % 2 ? engine::geometry::RoundedBox({0.4f, 0.3f + 0.1f * k, 0.4f}, 0.05f + 0.05f * k, 2)
+                : engine::geometry::Box({0.45f - 0.1f * k, 0.3f, 0.4f}));
+      mesh->RecalculateBounds();
+      auto* r = AddBox("Kind" + std::to_string(i), Cell(i), {1, 1, 1},
+                       IsRed(i) ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1});
+      r->SetMesh(mesh);
+      objects.push_back(r);
+    }
+  }
+  void ExpectEachInItsColour(const engine::Image& image, int hiddenFrom = Kinds) {
+    for (int i = 0; i < Kinds; ++i) {
+      SCOPED_TRACE("object " + std::to_string(i));
+      Color c = AtWorld(image, objects[i]->GetTransform().Position() + Vector3(0, 0.2f, 0));
+      if (i >= hiddenFrom && (i - hiddenFrom) % 3 == 0)
+        EXPECT_TRUE(IsMostly(c, 'b')) << "hidden object drawn";
+      else
+        EXPECT_TRUE(IsMostly(c, IsRed(i) ? 'r' : 'g'));
+    }
+  }
+  std::vector<engine::MeshRenderer*> objects;
+};
+
+TEST_F(ManyMeshes, EachPassIsOneDrawWhateverTheNumberOfMeshes) {
+  AddAll();
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  ExpectEachInItsColour(*image);
+  // The shadow map and the lit pass.
+  EXPECT_LE(renderer->LastFrameStats().DrawCalls, 2);
+  EXPECT_EQ(renderer->LastFrameStats().MeshInstances, Kinds);
+}
+
+TEST_F(ManyMeshes, OnlyObjectsThatMoveAreRebuiltAndTheyShowWhereTheyMovedTo) {
+  AddAll();
+  Frame();
+  Frame();
+  EXPECT_EQ(renderer->LastFrameStats().UpdatedObjects, 0) << "a still scene re-baked objects";
+
+  // Object 7 (red) swaps with the empty space beside the grid; object 13 turns red.
+  const Vector3 from = objects[7]->GetTransform().Position();
+  objects[7]->GetTransform().SetPosition({1.75f, 0.2f, 0});
+  objects[13]->SurfaceMaterial.BaseColor = Color{1, 0, 0, 1};
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_EQ(renderer->LastFrameStats().UpdatedObjects, 2);
+  EXPECT_TRUE(IsMostly(AtWorld(*image, {1.75f, 0.4f, 0}), 'r'));
+  EXPECT_TRUE(IsMostly(AtWorld(*image, from + Vector3(0, 0.2f, 0)), 'b')) << "left a copy behind";
+  EXPECT_TRUE(IsMostly(AtWorld(*image, objects[13]->GetTransform().Position()), 'r'));
+
+  // An object leaving rebuilds the batch; the rest stay where and as they were.
+  objects[7]->Object().SetActive(false);
+  objects[13]->SurfaceMaterial.BaseColor = Color{0, 1, 0, 1};
+  objects.erase(objects.begin() + 7);
+  image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(IsMostly(AtWorld(*image, {1.75f, 0.4f, 0}), 'b'));
+  for (size_t i = 0; i < objects.size(); ++i) {
+    SCOPED_TRACE("object " + objects[i]->Object().Name());
+    int kind = std::stoi(objects[i]->Object().Name().substr(4));
+    Color c = AtWorld(*image, objects[i]->GetTransform().Position() + Vector3(0, 0.2f, 0));
+    EXPECT_TRUE(IsMostly(c, IsRed(kind) ? 'r' : 'g'));
+  }
+}
+
+TEST_F(ManyMeshes, ObjectsOnLayersTheCameraHidesAreLeftOutOfTheSameDraw) {
+  AddAll();
+  // Scattered hidden objects split the batch into many ranges of one multi-draw.
+  for (int i = 20; i < Kinds; i += 3) objects[i]->Object().SetLayer(engine::Layers::UI);
+  camera->CullingMask = ~engine::Layers::Mask(engine::Layers::UI);
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  ExpectEachInItsColour(*image, 20);
+  EXPECT_LE(renderer->LastFrameStats().DrawCalls, 2);
+}
