@@ -14,6 +14,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
 namespace {
@@ -142,7 +143,17 @@ void BM_DemoBoardFrame(benchmark::State& state) {
       for (auto* r : renderer.MeshRenderers()) r->CastShadows = false;
     world.Step(1.0f / 60);
     window->Present();
+    // With `moving`, every object turns a little each frame, as a shaken pile would.
+    const bool moving = state.range(3) != 0;
+    int frame = 0;
     for (auto _ : state) {
+      if (moving) {
+        ++frame;
+        for (auto* r : renderer.MeshRenderers())
+          if (r->Object().Name().starts_with("Object"))
+            r->GetTransform().SetEulerAngles(r->GetTransform().EulerAngles() +
+                                             Vector3(0, frame % 2 ? 1.0f : -1.0f, 0));
+      }
       world.Step(1.0f / 60);
       window->Present();
     }
@@ -159,11 +170,12 @@ void BM_DemoBoardFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DemoBoardFrame)
-    ->ArgNames({"objects", "shadows", "catalogue"})
-    ->Args({200, 1, 0})
-    ->Args({200, 0, 0})
-    ->Args({200, 1, 1})
-    ->Args({200, 0, 1})
+    ->ArgNames({"objects", "shadows", "catalogue", "moving"})
+    ->Args({200, 1, 0, 0})
+    ->Args({200, 0, 0, 0})
+    ->Args({200, 1, 1, 0})
+    ->Args({200, 0, 1, 0})
+    ->Args({200, 1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
