@@ -315,6 +315,8 @@ struct PhysicsWorld::Impl {
     BodyState& mover = a->Frozen ? *b : *a;
     if (!mover.Rb || !mover.Object->isActive()) return;
     const btRigidBody& o = *mover.Object;
+    // A kinematic body pushes with whatever speed code gives it.
+    float wakeSpeed = o.isKinematicObject() ? 1e-3f : kWakeSpeed;
     PairManifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(PairManifolds);
     for (int i = 0; i < PairManifolds.size(); ++i) {
@@ -324,7 +326,7 @@ struct PhysicsWorld::Impl {
         const btManifoldPoint& p = m->getContactPoint(k);
         const btVector3& at = moverFirst ? p.m_positionWorldOnA : p.m_positionWorldOnB;
         btVector3 v = o.getVelocityInLocalPoint(at - o.getCenterOfMassPosition());
-        if (v.length2() > kWakeSpeed * kWakeSpeed) {
+        if (v.length2() > wakeSpeed * wakeSpeed) {
           Thaw(frozen, false);
           return;
         }
@@ -704,6 +706,8 @@ struct PhysicsWorld::Impl {
     if (b.Dirty) Rebuild(b);
     if (!b.Object) return;
     if (UpdateFilter(b) && b.InWorld) {
+      // What it touched may have rested on it, and loses its contacts with it here.
+      WakeNeighbours(b.Object.get());
       // Thawed first: Bullet files a body as static or moving when it enters.
       if (b.Rb) Wake(b);
       Dynamics.removeRigidBody(b.Object.get());
@@ -720,6 +724,8 @@ struct PhysicsWorld::Impl {
     }
     if (pos == b.LastPosition && rot == b.LastRotation) return;
     btRigidBody& o = *b.Object;
+    // Teleported: what rested on it at its old place must not stay hanging there.
+    if (b.InWorld && (!rb || !rb->_isKinematic)) WakeNeighbours(&o);
     o.setWorldTransform(Pose(pos, rot) * b.ShapeOffset);
     if (!rb || !rb->_isKinematic) {
       // A teleport: no sweep from the old place, and the new place is seen at once.

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "tests/engine/physics/PhysicsTestScene.h"
+
+namespace physics_test {
+namespace {
+
+using engine::Layers;
+using engine::Ray;
+using engine::RigidBody;
+
+// Resting bodies freeze one by one; these tests hold frozen bodies to the rules of bodies
+// at rest: they carry and block what they did, and wake when their world changes.
+class PhysicsWorldFreezeTest : public PhysicsFixture {
+ protected:
+  void ClearScene() {
+    for (auto* root : world.Roots()) world.DestroyImmediate(root);
+  }
+
+  // A column of unit boxes standing on the floor (top y = 0), bottom first.
+  std::vector<RigidBody*> Column(int count, float x = 0) {
+    std::vector<RigidBody*> boxes;
+    for (int i = 0; i < count; ++i)
+      boxes.push_back(
+          DynamicBox("Box" + std::to_string(i), {x, 0.5f + i, 0}, {1, 1, 1}, Layers::IdleObject));
+    return boxes;
+  }
+
+  // Runs until every body in `bodies` is frozen (at most `seconds`).
+  bool RunUntilFrozen(size_t bodies, float seconds = 3) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      if (Physics().FrozenBodyCount() == bodies) return true;
+      RunFrame();
+    }
+    return Physics().FrozenBodyCount() == bodies;
+  }
+};
+
+TEST_F(PhysicsWorldFreezeTest, RestingBodiesFreezeLongBeforeTheirPileWouldSleep) {
+  StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, Layers::Ground);
+  std::vector<RigidBody*> column = Column(3);
+  // A body still falling elsewhere keeps Bullet from putting the whole scene to sleep.
+  RigidBody* falling = DynamicBox("Falling", {8, 30, 0}, {1, 1, 1});
+  RunSeconds(1);
+  EXPECT_EQ(Physics().FrozenBodyCount(), 3u);
+  for (RigidBody* rb : column) {
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_EQ(glm::length(rb->Velocity()), 0.0f);
+  }
+  EXPECT_FALSE(falling->IsSleeping());
+  EXPECT_EQ(Physics().AwakeBodyCount(), 1u);
+
+  // Turned off, the frozen bodies are simulated again, and stay where they rested.
+  Physics().SetFreezeRestingBodies(false);
+  EXPECT_EQ(Physics().FrozenBodyCount(), 0u);
+  RunSeconds(1);
+  EXPECT_EQ(Physics().FrozenBodyCount(), 0u);
+  for (size_t i = 0; i < column.size(); ++i)
+    EXPECT_NEAR(column[i]->GetTransform().Position().y, 0.5f + static_cast<float>(i), 0.02f);
+}
+
+// What rested on a frozen body, and the frozen bodies above that, fall when it goes.
+TEST_F(PhysicsWorldFreezeTest, PickingABodyOutOfARestingColumnDropsTheOnesAboveIt) {
+  struct Row {
+    const char* name;
+    int picked;  // index in a column of four
+    std::function<void(engine::World&, RigidBody*)> pick;
+  };
+  const std::vector<Row> rows = {
+      {"bottom destroyed", 0, [](engine::World& w, RigidBody* b) { w.Destroy(&b->Object()); }},
+      {"second deactivated", 1, [](engine::World&, RigidBody* b) { b->Object().SetActive(false); }},
+      {"bottom collider disabled", 0,
+       [](engine::World&, RigidBody* b) {
+         b->GetComponent<engine::BoxCollider>()->SetEnabled(false);
+       }},
+      // As the game takes an object: kinematic, then carried away by its transform.
+      {"second made kinematic and carried off", 1,
+       [](engine::World&, RigidBody* b) {
+         b->SetKinematic(true);
+         b->GetTransform().SetPosition({5, 1.5f, 0});
+       }},
+      {"bottom moved to a layer the column ignores", 0,
+       [](engine::World&, RigidBody* b) { b->Object().SetLayer(Layers::DragObject); }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    Physics().IgnoreLayerCollision(Layers::DragObject, Layers::IdleObject);
+    StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, Layers::Ground);
+    std::vector<RigidBody*> column = Column(4);
+    ASSERT_TRUE(RunUntilFrozen(4));
+    row.pick(world, column[static_cast<size_t>(row.picked)]);
+    RunSeconds(2);
+    for (int i = 0; i < 4; ++i) {
+      if (i == row.picked) continue;
+      float expected = 0.5f + static_cast<float>(i > row.picked ? i - 1 : i);
+      EXPECT_NEAR(column[static_cast<size_t>(i)]->GetTransform().Position().y, expected, 0.05f)
+          << "box " << i;
+    }
+    Physics().IgnoreLayerCollision(Layers::DragObject, Layers::IdleObject, false);
+  }
+}
+
+// A frozen body carried by static ground wakes when the ground goes, and so does the pile
+// frozen on top of it; they fall to the floor below.
+TEST_F(PhysicsWorldFreezeTest, FrozenBodiesFallWhenTheGroundUnderThemGoes) {
+  struct Row {
+    const char* name;
+    std::function<void(engine::World&, engine::SceneObject*)> remove;
+  };
+  const std::vector<Row> rows = {
+      {"shelf disabled",
+       [](engine::World&, engine::SceneObject* s) {
+         s->GetComponent<engine::BoxCollider>()->SetEnabled(false);
+       }},
+      {"shelf destroyed", [](engine::World& w, engine::SceneObject* s) { w.DestroyImmediate(s); }},
+      {"shelf moved away by code",
+       [](engine::World&, engine::SceneObject* s) {
+         s->GetTransform().SetPosition({30, 0, 0});
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    auto* shelf = StaticBox("Shelf", {0, -0.5f, 0}, {1.2f, 1, 1.2f});
+    StaticBox("Floor", {0, -10.5f, 0}, {20, 1, 20}, Layers::Ground);
+    std::vector<RigidBody*> column = Column(3);
+    ASSERT_TRUE(RunUntilFrozen(3));
+    row.remove(world, shelf);
+    RunSeconds(2.5f);
+    for (size_t i = 0; i < column.size(); ++i)
+      EXPECT_NEAR(column[i]->GetTransform().Position().y, -9.5f + static_cast<float>(i), 0.1f)
+          << "box " << i;
+  }
+}
+
+// A fast body that hits a frozen one moves it as it would move a body at rest, instead of
+// bouncing off a wall.
+TEST_F(PhysicsWorldFreezeTest, FastBodyHittingAFrozenOneWakesAndMovesIt) {
+  struct Row {
+    const char* name;
+    Vector3 start;
+    Vector3 velocity;
+  };
+  const std::vector<Row> rows = {
+      // Into its side, high: it topples.
+      {"thrown at its head", {-3, 1.6f, 0}, {12, 0, 0}},
+      // Into its side, low: it is knocked along.
+      {"thrown at its foot", {-3, 0.5f, 0}, {12, 0, 0}},
+      // Down onto its top from above, off its axis.
+      {"falling onto its top", {1.35f, 5, 0}, {-1.5f, 0, 0}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
+    RigidBody* post = DynamicBox("Post", {0, 0.75f, 0}, {0.4f, 1.5f, 0.4f});
+    ASSERT_TRUE(RunUntilFrozen(1));
+    RigidBody* ball = DynamicSphere("Ball", row.start, 0.25f);
+    ball->SetMass(4);
+    ball->SetVelocity(row.velocity);
+    RunSeconds(1.5f);
+    const engine::Transform& t = post->GetTransform();
+    float moved = glm::length(t.Position() - Vector3{0, 0.75f, 0});
+    float upright = (t.Rotation() * Vector3{0, 1, 0}).y;
+    EXPECT_TRUE(moved > 0.3f || upright < 0.9f)
+        << "post moved " << moved << ", its axis at " << upright;
+  }
+}
+
+TEST_F(PhysicsWorldFreezeTest, FrozenBodiesBlockRaysAndCarryNewBodies) {
+  StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, Layers::Ground);
+  RigidBody* base = DynamicBox("Base", {0, 0.5f, 0}, {1, 1, 1}, Layers::IdleObject);
+  ASSERT_TRUE(RunUntilFrozen(1));
+  auto hit = Physics().Raycast(Ray({0, 5, 0}, {0, -1, 0}), 100, Layers::GetMask({"IdleObject"}));
+  ASSERT_TRUE(hit.has_value());
+  EXPECT_EQ(hit->Rigidbody, base);
+  EXPECT_NEAR(hit->Distance, 4, 1e-3f);
+
+  // Laid on gently and dropped from a height: both end up resting on the frozen base.
+  RigidBody* laid = DynamicBox("Laid", {-0.2f, 1.51f, 0}, {0.4f, 0.4f, 0.4f});
+  RigidBody* dropped = DynamicBox("Dropped", {0.25f, 3, 0.1f}, {0.4f, 0.4f, 0.4f});
+  RunSeconds(2);
+  EXPECT_NEAR(laid->GetTransform().Position().y, 1.2f, 0.03f);
+  EXPECT_NEAR(dropped->GetTransform().Position().y, 1.2f, 0.03f);
+  EXPECT_NEAR(base->GetTransform().Position().y, 0.5f, 0.02f);
+  EXPECT_LT(std::fabs(base->GetTransform().Position().x), 0.1f);
+}
+
+// Whatever game code does to a frozen body takes effect as on an awake one.
+TEST_F(PhysicsWorldFreezeTest, CodeActingOnAFrozenBodyTakesEffect) {
+  struct Row {
+    const char* name;
+    std::function<void(RigidBody*)> act;
+    std::function<bool(const Vector3&)> landedWell;  // its position after 0.5 s
+  };
+  const std::vector<Row> rows = {
+      {"velocity set",
+       [](RigidBody* b) {
+         b->SetVelocity({4, 0, 0});
+       },
+       [](const Vector3& p) { return p.x > 1; }},
+      {"angular velocity set",
+       [](RigidBody* b) {
+         b->SetAngularVelocity({0, 0, 20});
+       },
+       [](const Vector3& p) { return std::fabs(p.x) > 0.1f || p.y > 0.6f; }},
+      {"impulse added",
+       [](RigidBody* b) {
+         b->AddForce({0, 6, 0}, engine::ForceMode::Impulse);
+       },
+       [](const Vector3& p) { return p.y > 1; }},
+      {"force added each frame", nullptr, [](const Vector3& p) { return p.z > 0.5f; }},
+      {"teleported",
+       [](RigidBody* b) {
+         b->GetTransform().SetPosition({3, 2, 0});
+       },
+       [](const Vector3& p) { return std::fabs(p.x - 3) < 0.05f && p.y < 1; }},
+      {"moved with MovePosition",
+       [](RigidBody* b) {
+         b->MovePosition({-3, 4, 0});
+       },
+       [](const Vector3& p) { return std::fabs(p.x + 3) < 0.05f && p.y < 4; }},
+      {"gravity turned off and lifted",
+       [](RigidBody* b) {
+         b->SetUseGravity(false);
+         b->SetVelocity({0, 1, 0});
+       },
+       [](const Vector3& p) { return p.y > 0.8f; }},
+      {"moved to a layer that ignores the floor",
+       [](RigidBody* b) { b->Object().SetLayer(Layers::DragObject); },
+       [](const Vector3& p) { return p.y < -0.3f; }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    Physics().IgnoreLayerCollision(Layers::DragObject, Layers::Ground);
+    StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
+    RigidBody* box = DynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1}, Layers::IdleObject);
+    ASSERT_TRUE(RunUntilFrozen(1));
+    if (row.act) {
+      row.act(box);
+      RunSeconds(0.5f);
+    } else {
+      for (int i = 0; i < 30; ++i) {
+        box->AddForce({0, 0, 40});
+        RunFrame();
+      }
+    }
+    Vector3 p = box->GetTransform().Position();
+    EXPECT_TRUE(row.landedWell(p)) << "at " << p.x << ", " << p.y << ", " << p.z;
+    Physics().IgnoreLayerCollision(Layers::DragObject, Layers::Ground, false);
+  }
+}
+
+// A pile frozen body by body rests as it lies: simulated again from there, nothing falls
+// or slides away (nothing was frozen hovering or mid-fall). Frozen bodies do not give way
+// under what lands on them later, so the pile may settle by a few centimetres.
+TEST_F(PhysicsWorldFreezeTest, AFrozenPileStaysWhereItLayWhenSimulatedAgain) {
+  engine::Random::Seed(5);
+  WalledFloor(1.5f);
+  std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Vector3> pts;
+    for (int i = 0; i < 30; ++i) {
+      Vector3 d{engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
+                engine::Random::Range(-1.0f, 1.0f)};
+      if (glm::length(d) > 1e-3f) pts.push_back(glm::normalize(d) * (0.2f + 0.05f * k));
+    }
+    hulls.push_back(std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(pts)));
+  }
+  std::vector<RigidBody*> bodies;
+  for (int i = 0; i < 40; ++i) {
+    auto* o = world.CreateObject("Piece");
+    o->GetTransform().SetPosition({engine::Random::Range(-1.2f, 1.2f),
+                                   engine::Random::Range(0.5f, 3.5f),
+                                   engine::Random::Range(-1.2f, 1.2f)});
+    o->GetTransform().SetEulerAngles(
+        {engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f), 0});
+    o->AddComponent<engine::ConvexHullCollider>()->SetHull(hulls[static_cast<size_t>(i) % 4]);
+    bodies.push_back(o->AddComponent<RigidBody>());
+  }
+  RunFrame();
+  for (int i = 0; i < 60 * 10 && Physics().AwakeBodyCount() > 0; ++i) RunFrame();
+  ASSERT_EQ(Physics().AwakeBodyCount(), 0u);
+  EXPECT_GT(Physics().FrozenBodyCount(), 30u);
+  std::vector<Vector3> rested;
+  for (RigidBody* rb : bodies) rested.push_back(rb->GetTransform().Position());
+
+  Physics().SetFreezeRestingBodies(false);
+  RunSeconds(3);
+  int moved = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    float d = glm::length(bodies[i]->GetTransform().Position() - rested[i]);
+    if (d > 0.2f) ++moved;
+  }
+  EXPECT_EQ(moved, 0);
+}
+
+}  // namespace
+}  // namespace physics_test
