@@ -5,6 +5,7 @@
 #include "engine/camera/Camera.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/RectTransformUtility.h"
 #include "engine/canvas/UiImage.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/GfxScene.h"
@@ -139,16 +140,21 @@ bool UIManager::IsUIInteractable() const {
   return _settings.EventSystem && _settings.EventSystem->ActiveInHierarchy();
 }
 
-engine::ScreenRect UIManager::GetScreenRect(engine::RectTransform* element, bool) const {
+engine::ScreenRect UIManager::GetScreenRect(engine::RectTransform* element,
+                                            bool screenOverlay) const {
   if (!element) return {};
   engine::Vector3 c[4];
   element->GetWorldCorners(c);
-  float minX = c[0].x, maxX = c[0].x, minY = c[0].y, maxY = c[0].y;
-  for (const auto& p : c) {
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
+  // Overlay elements live in pixels already; the rest are projected by the UI camera.
+  const engine::Camera* camera = screenOverlay ? nullptr : _settings.CameraUI;
+  engine::Vector2 p[4];
+  for (int i = 0; i < 4; ++i) p[i] = engine::RectTransformUtility::WorldToScreenPoint(camera, c[i]);
+  float minX = p[0].x, maxX = p[0].x, minY = p[0].y, maxY = p[0].y;
+  for (const auto& q : p) {
+    minX = std::min(minX, q.x);
+    maxX = std::max(maxX, q.x);
+    minY = std::min(minY, q.y);
+    maxY = std::max(maxY, q.y);
   }
   return {minX, minY, maxX - minX, maxY - minY};
 }
@@ -315,7 +321,11 @@ void UIManager::PlaceOnLayer(UIController* screen, int layer) {
   auto* rect = screen->GetComponent<engine::RectTransform>();
   if (!rect) rect = screen->Object().AddComponent<engine::RectTransform>();
   rect->Stretch();
-  if (auto* canvas = screen->GetComponent<engine::Canvas>()) {
+  // Only a root canvas places its rectangles, so the layer's own canvas is the one that
+  // must draw through the UI camera; the screen's canvas follows it.
+  for (engine::Canvas* canvas :
+       {root->GetComponent<engine::Canvas>(), screen->GetComponent<engine::Canvas>()}) {
+    if (!canvas) continue;
     canvas->Mode = engine::Canvas::RenderMode::ScreenSpaceCamera;
     canvas->WorldCamera = _settings.CameraUI ? &_settings.CameraUI->Object() : nullptr;
     canvas->PlaneDistance = 0;

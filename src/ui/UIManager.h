@@ -89,8 +89,8 @@ class UIManager : public engine::Component {
   // Switches the UI input dispatcher's object on or off; while off no screen gets touches.
   void SetUIInteractable(bool active);
   bool IsUIInteractable() const;
-  // The screen-pixel bounding box of a UI element (canvas space is screen pixels, so both
-  // modes give the same box).
+  // The screen-pixel bounding box of a UI element: its world corners projected by the UI
+  // camera, or taken as pixels already when `screenOverlay` (elements of overlay canvases).
   engine::ScreenRect GetScreenRect(engine::RectTransform* element,
                                    bool screenOverlay = false) const;
 

@@ -111,9 +111,9 @@ class ClosingTest : public ui_test::UIFixture {
   }
   // Taps the continue button like a finger: down, then up a frame later.
   void Tap() {
-    engine::Vector3 c[4];
-    button->GetComponent<engine::RectTransform>()->GetWorldCorners(c);
-    engine::Vector2 at{(c[0].x + c[2].x) / 2, (c[0].y + c[2].y) / 2};
+    // Screens draw through the UI camera: the button's pixels come from the manager.
+    engine::ScreenRect r = manager->GetScreenRect(button->GetComponent<engine::RectTransform>());
+    engine::Vector2 at{r.X + r.Width / 2, r.Y + r.Height / 2};
     engine::InputSimulator finger(world);
     finger.Down(at);
     RunFrame();

@@ -342,3 +342,21 @@ TEST_F(OverlayBackgroundTest, TheCaptureLeavesHigherLayersOutAndRestoresThem) {
 }
 
 }  // namespace
+
+TEST_F(UIManagerTest, ScreensDrawThroughTheUICameraAndScreenRectsComeBackInPixels) {
+  world.SetScreenSize(1080, 1920);
+  MakeManager();
+  auto* a = Show("A");
+  RunFrame();
+  auto* rect = a->GetComponent<engine::RectTransform>();
+  ASSERT_NE(rect, nullptr);
+  // The layer's canvas is placed in front of the UI camera, so world corners are not pixels.
+  EXPECT_EQ(layers[0]->GetComponent<engine::Canvas>()->RenderCamera(), camera);
+  engine::ScreenRect r = manager->GetScreenRect(rect);
+  EXPECT_NEAR(r.X, 0, 0.5f);
+  EXPECT_NEAR(r.Y, 0, 0.5f);
+  EXPECT_NEAR(r.Width, 1080, 0.5f);
+  EXPECT_NEAR(r.Height, 1920, 0.5f);
+  engine::ScreenRect raw = manager->GetScreenRect(rect, true);
+  EXPECT_GT(std::abs(raw.Width - 1080), 1.0f);
+}
