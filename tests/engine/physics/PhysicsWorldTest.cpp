@@ -86,32 +86,36 @@ TEST_F(PhysicsWorldTest, DroppedBodiesComeToRestInsideTheWalls) {
          c->SetSharedMesh(cube);
        }},
   };
-  for (const auto& row : rows) {
-    SCOPED_TRACE(row.name);
-    // Each row in its own scene so piles do not mix.
-    for (auto* root : world.Roots()) world.DestroyImmediate(root);
-    WalledFloor(1.5f);
-    std::vector<RigidBody*> bodies;
-    for (int i = 0; i < 12; ++i) {
-      auto* o = world.CreateObject("Piece");
-      o->GetTransform().SetPosition(
-          {-1.0f + 0.6f * (i % 4), 1.0f + 0.7f * (i / 4), -0.5f + 0.3f * (i % 3)});
-      o->GetTransform().SetEulerAngles({17.0f * i, 40.0f * i, 9.0f * i});
-      row.addShape(o);
-      auto* rb = o->AddComponent<RigidBody>();
-      rb->SetVelocity({3.0f * ((i % 3) - 1), 0, 2.0f * ((i % 2) * 2 - 1)});
-      bodies.push_back(rb);
+  for (bool freeze : {true, false}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(row.name);
+      SCOPED_TRACE(freeze ? "resting bodies freeze" : "piles sleep as a whole");
+      Physics().SetFreezeRestingBodies(freeze);
+      // Each row in its own scene so piles do not mix.
+      for (auto* root : world.Roots()) world.DestroyImmediate(root);
+      WalledFloor(1.5f);
+      std::vector<RigidBody*> bodies;
+      for (int i = 0; i < 12; ++i) {
+        auto* o = world.CreateObject("Piece");
+        o->GetTransform().SetPosition(
+            {-1.0f + 0.6f * (i % 4), 1.0f + 0.7f * (i / 4), -0.5f + 0.3f * (i % 3)});
+        o->GetTransform().SetEulerAngles({17.0f * i, 40.0f * i, 9.0f * i});
+        row.addShape(o);
+        auto* rb = o->AddComponent<RigidBody>();
+        rb->SetVelocity({3.0f * ((i % 3) - 1), 0, 2.0f * ((i % 2) * 2 - 1)});
+        bodies.push_back(rb);
+      }
+      RunSeconds(8);
+      for (RigidBody* rb : bodies) {
+        Vector3 p = rb->GetTransform().Position();
+        EXPECT_LT(std::fabs(p.x), 1.5f);
+        EXPECT_LT(std::fabs(p.z), 1.5f);
+        EXPECT_GT(p.y, 0.0f);
+        EXPECT_LT(p.y, 2.5f);
+        EXPECT_TRUE(rb->IsSleeping()) << "still moving at " << glm::length(rb->Velocity());
+      }
+      EXPECT_EQ(Physics().AwakeBodyCount(), 0u);
     }
-    RunSeconds(8);
-    for (RigidBody* rb : bodies) {
-      Vector3 p = rb->GetTransform().Position();
-      EXPECT_LT(std::fabs(p.x), 1.5f);
-      EXPECT_LT(std::fabs(p.z), 1.5f);
-      EXPECT_GT(p.y, 0.0f);
-      EXPECT_LT(p.y, 2.5f);
-      EXPECT_TRUE(rb->IsSleeping()) << "still moving at " << glm::length(rb->Velocity());
-    }
-    EXPECT_EQ(Physics().AwakeBodyCount(), 0u);
   }
 }
 
