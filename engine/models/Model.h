@@ -37,6 +37,9 @@ struct ModelDetail {
   static constexpr float WrittenCircleSegments = 24.0f;
   float CircleSegmentsPerUnit = 18.0f;
   static ModelDetail Full() { return {0.0f}; }
+  // For the stand-in a shadow map draws: a soft shadow of a board object does not show
+  // its full silhouette, so about a third of the segments do.
+  static ModelDetail ShadowCaster() { return {6.0f}; }
   // The share of the written tessellation for a part of largest side `partSize`, 0..1.
   float For(float partSize) const;
 };

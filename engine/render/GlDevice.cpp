@@ -238,10 +238,10 @@ GlDevice::~GlDevice() {
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
   if (_shadowTex) glDeleteTextures(1, &_shadowTex);
   if (_whiteTex) glDeleteTextures(1, &_whiteTex);
-  GLuint vaos[] = {_particleVao, _uiVao, _batchVao};
-  glDeleteVertexArrays(3, vaos);
-  GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo, _batchVbo, _batchEbo};
-  glDeleteBuffers(5, buffers);
+  GLuint vaos[] = {_particleVao, _uiVao, _batchVao, _shadowVao};
+  glDeleteVertexArrays(4, vaos);
+  GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo, _batchVbo, _batchEbo, _shadowVbo, _shadowEbo};
+  glDeleteBuffers(7, buffers);
 }
 
 Status GlDevice::Init() {
@@ -305,6 +305,15 @@ Status GlDevice::Init() {
   batchAttr(3, 1, offsetof(BatchVertex, Gloss));
   batchAttr(4, 1, offsetof(BatchVertex, ReceiveShadows));
 
+  glGenVertexArrays(1, &_shadowVao);
+  glGenBuffers(1, &_shadowVbo);
+  glGenBuffers(1, &_shadowEbo);
+  glBindVertexArray(_shadowVao);
+  glBindBuffer(GL_ARRAY_BUFFER, _shadowVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _shadowEbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+
   glGenVertexArrays(1, &_uiVao);
   glGenBuffers(1, &_uiVbo);
   glGenBuffers(1, &_uiEbo);
@@ -334,6 +343,7 @@ void GlDevice::FreeTarget() {
 
 void GlDevice::BeginFrame(int width, int height) {
   _drawCalls = 0;
+  _triangles = 0;
   width = std::max(width, 1);
   height = std::max(height, 1);
   if (width != _width || height != _height || !_fbo) {
@@ -435,43 +445,58 @@ void GlDevice::UploadInstances(GpuMesh& gpu, const std::vector<MeshInstance>& in
                   instances.data());
 }
 
-void GlDevice::UploadBatch(const SceneBatch& batch) {
-  const auto& vertices = batch.Vertices();
-  const auto& indices = batch.Indices();
-  glBindVertexArray(_batchVao);
-  glBindBuffer(GL_ARRAY_BUFFER, _batchVbo);
-  if (batch.LayoutVersion() != _batchLayout) {
-    _batchLayout = batch.LayoutVersion();
-    // Room to grow, so objects coming and going rarely reallocate.
-    if (vertices.size() > _batchVertexCapacity) {
-      _batchVertexCapacity = vertices.size() + vertices.size() / 4;
-      glBufferData(GL_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(_batchVertexCapacity * sizeof(BatchVertex)), nullptr,
-                   GL_DYNAMIC_DRAW);
-    }
-    if (indices.size() > _batchIndexCapacity) {
-      _batchIndexCapacity = indices.size() + indices.size() / 4;
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                   static_cast<GLsizeiptr>(_batchIndexCapacity * sizeof(uint32_t)), nullptr,
-                   GL_STATIC_DRAW);
-    }
-    if (!vertices.empty())
-      glBufferSubData(GL_ARRAY_BUFFER, 0,
-                      static_cast<GLsizeiptr>(vertices.size() * sizeof(BatchVertex)),
-                      vertices.data());
-    if (!indices.empty())
-      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
-                      static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
-  } else {
-    for (auto [first, count] : batch.ChangedVertices())
-      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(BatchVertex)),
-                      static_cast<GLsizeiptr>(count * sizeof(BatchVertex)),
-                      vertices.data() + first);
+namespace {
+
+// Brings one vertex and index buffer pair up to date: whole after a new layout (growing
+// with room to spare, so objects coming and going rarely reallocate), else the changed
+// vertex spans only. The VAO holding the index buffer is bound.
+template <typename Vertex>
+void UploadLists(GLuint vbo, GLuint ebo, bool newLayout, const std::vector<Vertex>& vertices,
+                 const std::vector<uint32_t>& indices,
+                 const std::vector<std::pair<uint32_t, uint32_t>>& changed, size_t& vertexCapacity,
+                 size_t& indexCapacity) {
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  if (!newLayout) {
+    for (auto [first, count] : changed)
+      glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(Vertex)),
+                      static_cast<GLsizeiptr>(count * sizeof(Vertex)), vertices.data() + first);
+    return;
   }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+  if (vertices.size() > vertexCapacity) {
+    vertexCapacity = vertices.size() + vertices.size() / 4;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCapacity * sizeof(Vertex)), nullptr,
+                 GL_DYNAMIC_DRAW);
+  }
+  if (indices.size() > indexCapacity) {
+    indexCapacity = indices.size() + indices.size() / 4;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity * sizeof(uint32_t)),
+                 nullptr, GL_STATIC_DRAW);
+  }
+  if (!vertices.empty())
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                    vertices.data());
+  if (!indices.empty())
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data());
+}
+
+}  // namespace
+
+void GlDevice::UploadBatch(const SceneBatch& batch) {
+  const bool newLayout = batch.LayoutVersion() != _batchLayout;
+  _batchLayout = batch.LayoutVersion();
+  glBindVertexArray(_batchVao);
+  UploadLists(_batchVbo, _batchEbo, newLayout, batch.Vertices(), batch.Indices(),
+              batch.ChangedVertices(), _batchVertexCapacity, _batchIndexCapacity);
+  glBindVertexArray(_shadowVao);
+  UploadLists(_shadowVbo, _shadowEbo, newLayout, batch.ShadowVertices(), batch.ShadowIndices(),
+              batch.ChangedShadowVertices(), _shadowVertexCapacity, _shadowIndexCapacity);
   glBindVertexArray(0);
 }
 
-void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects) {
+void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects,
+                                bool casters) {
   const auto& ranges = batch.Objects();
   _drawCounts.clear();
   _drawOffsets.clear();
@@ -484,17 +509,21 @@ void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_
     }
   };
   for (uint32_t i : objects) {
-    if (i >= ranges.size() || ranges[i].IndexCount == 0) continue;
+    if (i >= ranges.size()) continue;
     const auto& r = ranges[i];
-    if (r.FirstIndex != end) {
+    const uint32_t start = casters ? r.ShadowFirstIndex : r.FirstIndex;
+    const uint32_t count = casters ? r.ShadowIndexCount : r.IndexCount;
+    if (count == 0) continue;
+    if (start != end) {
       flush();
-      first = r.FirstIndex;
+      first = start;
     }
-    end = r.FirstIndex + r.IndexCount;
+    end = start + count;
+    _triangles += static_cast<int>(count / 3);
   }
   flush();
   if (_drawCounts.empty()) return;
-  glBindVertexArray(_batchVao);
+  glBindVertexArray(casters ? _shadowVao : _batchVao);
   if (_drawCounts.size() == 1)
     glDrawElements(GL_TRIANGLES, _drawCounts[0], GL_UNSIGNED_INT, _drawOffsets[0]);
   else
@@ -504,9 +533,19 @@ void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_
   glBindVertexArray(0);
 }
 
-void GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
                                const Matrix4& lightViewProj, int size) {
   size = std::clamp(size, 64, 8192);
+  // The map from the last frame still holds when the same casters stand where they stood
+  // under the same light: a resting pile costs no shadow pass.
+  if (size == _shadowSize && _shadowDrawn && batch.ShadowVersion() == _shadowBatchVersion &&
+      lightViewProj == _shadowLightViewProj &&
+      std::equal(casters.begin(), casters.end(), _shadowCasters.begin(), _shadowCasters.end()))
+    return false;
+  _shadowDrawn = true;
+  _shadowBatchVersion = batch.ShadowVersion();
+  _shadowLightViewProj = lightViewProj;
+  _shadowCasters.assign(casters.begin(), casters.end());
   if (size != _shadowSize) {
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
     if (_shadowTex) glDeleteTextures(1, &_shadowTex);
@@ -540,12 +579,19 @@ void GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   // Pushing depth away from the light keeps lit faces from shadowing themselves.
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
+  // Closed meshes: the faces turned from the light are hidden behind the ones towards it.
+  // Meshes wind their front faces clockwise as seen through the left-handed projections.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
   glUseProgram(_shadowProgram);
   SetMatrix(_shadowProgram, "uLightViewProj", lightViewProj);
-  DrawBatchObjects(batch, casters);
+  DrawBatchObjects(batch, casters, true);
+  glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
+  return true;
 }
 
 void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
@@ -580,7 +626,6 @@ void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> obje
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
-  glDisable(GL_CULL_FACE);
   glUseProgram(_litProgram);
   SetMatrix(_litProgram, "uViewProj", viewProj);
   SetMatrix(_litProgram, "uLightViewProj", light.LightViewProjection);
@@ -598,7 +643,13 @@ void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> obje
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
   glUniform1i(Uniform(_litProgram, "uShadowMap"), 1);
   glActiveTexture(GL_TEXTURE0);
-  DrawBatchObjects(batch, objects);
+  // Batch meshes are closed and wound outwards, mirrored objects included; front faces
+  // run clockwise on screen.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  DrawBatchObjects(batch, objects, false);
+  glDisable(GL_CULL_FACE);
 }
 
 void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
@@ -636,6 +687,7 @@ void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4
       glDrawElementsInstanced(GL_TRIANGLES, gpu.IndexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(batch.Instances.size()));
       ++_drawCalls;
+      _triangles += gpu.IndexCount / 3 * static_cast<int>(batch.Instances.size());
     }
   }
   glDisable(GL_STENCIL_TEST);

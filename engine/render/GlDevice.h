@@ -34,9 +34,10 @@ class GlDevice {
   // else only the vertex spans the batch's last Update() changed. Once per frame, before
   // the passes that draw it.
   void UploadBatch(const SceneBatch& batch);
-  // Draws the depth of the batch's objects numbered in `casters` from the light into the
-  // shadow map, in one call.
-  void RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+  // Draws the depth of the batch's objects numbered in `casters` (their shadow meshes) from
+  // the light into the shadow map, in one call. Keeps the last map and returns false when
+  // neither the casters, their places, the light nor the size changed since.
+  bool RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
                        const Matrix4& lightViewProj, int size);
   // Points drawing at a viewport of the target and clears it.
   void BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
@@ -60,6 +61,8 @@ class GlDevice {
   void CollectGarbage();
 
   int DrawCalls() const { return _drawCalls; }
+  // Triangles sent to the GPU this frame, every pass counted.
+  int Triangles() const { return _triangles; }
   int Width() const { return _width; }
   int Height() const { return _height; }
 
@@ -83,7 +86,8 @@ class GlDevice {
   void FreeTarget();
   // One draw of the listed objects' triangles from the bound batch buffers; runs of
   // neighbouring objects merge into one range.
-  void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects);
+  // `casters` draws the objects' shadow meshes instead.
+  void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects, bool casters);
 
   uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
            _uiProgram = 0;
@@ -96,11 +100,19 @@ class GlDevice {
   uint32_t _batchVao = 0, _batchVbo = 0, _batchEbo = 0;
   uint64_t _batchLayout = 0;
   size_t _batchVertexCapacity = 0, _batchIndexCapacity = 0;
+  uint32_t _shadowVao = 0, _shadowVbo = 0, _shadowEbo = 0;
+  size_t _shadowVertexCapacity = 0, _shadowIndexCapacity = 0;
+  // What the shadow map holds.
+  bool _shadowDrawn = false;
+  uint64_t _shadowBatchVersion = 0;
+  Matrix4 _shadowLightViewProj{0.0f};
+  std::vector<uint32_t> _shadowCasters;
   std::vector<int32_t> _drawCounts;
   std::vector<const void*> _drawOffsets;
   int _width = 0, _height = 0;
   int _viewX = 0, _viewY = 0, _viewW = 0, _viewH = 0;
   int _drawCalls = 0;
+  int _triangles = 0;
   std::unordered_map<const Mesh*, GpuMesh> _meshes;
   std::unordered_map<uint64_t, GpuTexture> _textures;
 };

@@ -132,6 +132,7 @@ void Renderer::DrawFrame() {
     const MeshRenderer& r = *drawn[i].Renderer;
     BatchObject& o = objects[i];
     o.Source = r.GetMesh();
+    o.ShadowSource = r.GetShadowMesh();
     o.Model = drawn[i].Model;
     o.Color = ToVec(r.SurfaceMaterial.BaseColor);
     o.HasSecondColor = r.SurfaceMaterial.HasSecondColor;
@@ -172,7 +173,8 @@ void Renderer::DrawFrame() {
     std::vector<uint32_t> casters;
     for (uint32_t i = 0; i < drawn.size(); ++i)
       if (drawn[i].Renderer->CastShadows) casters.push_back(i);
-    _device->RenderShadowMap(_batch, casters, lighting.LightViewProjection, ShadowMapSize);
+    _stats.ShadowMapDrawn =
+        _device->RenderShadowMap(_batch, casters, lighting.LightViewProjection, ShadowMapSize);
   } else {
     lighting.Shadows = false;
   }
@@ -270,6 +272,7 @@ void Renderer::DrawFrame() {
   _device->PresentToWindow();
   _device->CollectGarbage();
   _stats.DrawCalls = _device->DrawCalls();
+  _stats.Triangles = _device->Triangles();
   _drewFrame = true;
   // Each capture gets its own copy, so one caller editing its picture cannot change
   // another's.

@@ -26,6 +26,11 @@ struct RenderStats {
   // Lit objects whose world-space vertices were rebuilt this frame (they moved, changed
   // look, or the set of objects changed); a resting scene has none.
   int UpdatedObjects = 0;
+  // Triangles sent to the GPU, every pass counted.
+  int Triangles = 0;
+  // The shadow map was drawn anew; false when the last one still held (nothing that
+  // casts moved and the light stood still) or no light casts shadows.
+  bool ShadowMapDrawn = false;
 };
 
 // The world's forward renderer. Each frame at the render point of the loop it draws, into

@@ -9,6 +9,7 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/models/Geometry.h"
+#include "engine/models/Model.h"
 #include "engine/models/ModelCatalogue.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Light.h"
@@ -27,18 +28,25 @@ std::shared_ptr<const engine::Mesh> Finish(engine::Mesh mesh) {
   return std::make_shared<const engine::Mesh>(std::move(mesh));
 }
 
-// Twenty models spread over the shipped catalogue, as the demo board shows them; empty
-// when the catalogue cannot be read.
-std::vector<std::shared_ptr<const engine::Mesh>> CatalogueMeshes() {
-  std::vector<std::shared_ptr<const engine::Mesh>> meshes;
+// Twenty models spread over the shipped catalogue, as the demo board shows them, each with
+// its coarse shadow caster; empty when the catalogue cannot be read.
+struct CatalogueModels {
+  std::vector<std::shared_ptr<const engine::Mesh>> Meshes, ShadowMeshes;
+};
+CatalogueModels CatalogueMeshes() {
+  CatalogueModels out;
   auto catalogue = engine::ModelCatalogue::Load(std::string(VELMOTH_SOURCE_DIR) +
                                                 "/assets/Objects/catalogue.json");
-  if (!catalogue || catalogue->Count() == 0) return meshes;
+  if (!catalogue || catalogue->Count() == 0) return out;
   const size_t kinds = std::min<size_t>(20, catalogue->Count());
-  for (size_t i = 0; i < kinds; ++i)
-    meshes.push_back(std::make_shared<const engine::Mesh>(
-        catalogue->ModelAt(i * catalogue->Count() / kinds).Mesh));
-  return meshes;
+  for (size_t i = 0; i < kinds; ++i) {
+    const size_t index = i * catalogue->Count() / kinds;
+    out.Meshes.push_back(std::make_shared<const engine::Mesh>(catalogue->ModelAt(index).Mesh));
+    out.ShadowMeshes.push_back(std::make_shared<const engine::Mesh>(
+        engine::BuildModel(catalogue->At(index).Recipe, 4, engine::ModelDetail::ShadowCaster())
+            .Mesh));
+  }
+  return out;
 }
 
 // A walled board of `count` objects, a tall camera and a light: the demo board's load. The
@@ -77,9 +85,12 @@ bool BuildBoard(engine::World& world, int count, bool fromCatalogue = false) {
       Finish(g::Lathe(can, false, 24, 360, 45)),
       Finish(g::RoundedBox({0.9f, 0.35f, 0.5f}, 0.12f, 3)),
   };
+  std::vector<std::shared_ptr<const engine::Mesh>> shadowMeshes;
   if (fromCatalogue) {
-    meshes = CatalogueMeshes();
-    if (meshes.empty()) return false;
+    auto models = CatalogueMeshes();
+    if (models.Meshes.empty()) return false;
+    meshes = std::move(models.Meshes);
+    shadowMeshes = std::move(models.ShadowMeshes);
   }
   auto cube = Finish(g::Box({1, 1, 1}));
   const Vector3 blocks[][2] = {{{0, -0.25f, 0}, {6, 0.5f, 9}},
@@ -103,6 +114,8 @@ bool BuildBoard(engine::World& world, int count, bool fromCatalogue = false) {
         {static_cast<float>(i * 37 % 90), static_cast<float>(i * 53), 0});
     auto* r = o->AddComponent<engine::MeshRenderer>();
     r->SetMesh(meshes[static_cast<size_t>(i) % meshes.size()]);
+    if (!shadowMeshes.empty())
+      r->SetShadowMesh(shadowMeshes[static_cast<size_t>(i) % meshes.size()]);
     if (!fromCatalogue)
       r->SurfaceMaterial.BaseColor = {0.3f + 0.1f * static_cast<float>(i % 6), 0.5f, 0.8f, 1};
     r->Outlined = i == count / 2;
@@ -160,10 +173,12 @@ void BM_DemoBoardFrame(benchmark::State& state) {
     // Reading the frame back waits for the GPU, so the last frames are counted in full.
     benchmark::DoNotOptimize(renderer.ReadScreen());
     state.counters["draw_calls"] = renderer.LastFrameStats().DrawCalls;
-    size_t triangles = 0;
+    // Every pass of the last frame (a resting board skips the shadow map).
+    state.counters["triangles"] = renderer.LastFrameStats().Triangles;
+    size_t meshTriangles = 0;
     for (auto* r : renderer.MeshRenderers())
-      if (r->GetMesh()) triangles += r->GetMesh()->TriangleCount();
-    state.counters["triangles"] = static_cast<double>(triangles);
+      if (r->GetMesh()) meshTriangles += r->GetMesh()->TriangleCount();
+    state.counters["mesh_triangles"] = static_cast<double>(meshTriangles);
     state.counters["fps"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     renderer.ShutdownGraphics();

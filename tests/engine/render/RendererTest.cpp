@@ -355,3 +355,115 @@ TEST_F(ManyMeshes, ObjectsOnLayersTheCameraHidesAreLeftOutOfTheSameDraw) {
   ExpectEachInItsColour(*image, 20);
   EXPECT_LE(renderer->LastFrameStats().DrawCalls, 2);
 }
+
+// A floating box over a grey ground, lit from straight above so its shadow falls right
+// under it.
+class ShadowMap : public RenderFixture {
+ protected:
+  void SetUp() override {
+    RenderFixture::SetUp();
+    if (!renderer) return;
+    AddBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, Color{0.8f, 0.8f, 0.8f, 1});
+    box = AddBox("Floating", {0, 1.5f, 0}, {1, 1, 1}, Color{1, 1, 1, 1});
+    engine::SceneObject* sun = world.CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({90, 0, 0});
+    sun->AddComponent<engine::Light>()->ShadowStrength = 1.0f;
+  }
+  // Ground under the given point is darker than open ground far from everything.
+  bool Shadowed(const engine::Image& image, Vector3 at) const {
+    return AtWorld(image, at).r < AtWorld(image, {-3.5f, 0, -3.5f}).r * 0.8f;
+  }
+  engine::MeshRenderer* box = nullptr;
+};
+
+TEST_F(ShadowMap, IsDrawnAgainOnlyWhenACasterMovesAndFollowsIt) {
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
+  image = Frame();
+  EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn) << "a still scene redrew the map";
+  const int stillDraws = renderer->LastFrameStats().DrawCalls;
+
+  // A new colour casts the same shadow.
+  box->SurfaceMaterial.BaseColor = Color{1, 0, 0, 1};
+  Frame();
+  EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn);
+
+  box->GetTransform().SetPosition({2, 1.5f, 0});
+  image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
+  EXPECT_EQ(renderer->LastFrameStats().DrawCalls, stillDraws + 1);
+  // The camera looks straight down too, so the box hides its own shadow: the old place
+  // is open ground again, and the kept map from the next still frame shows the same.
+  EXPECT_FALSE(Shadowed(*image, {0, 0, 0}));
+  image = Frame();
+  EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn);
+  EXPECT_FALSE(Shadowed(*image, {0, 0, 0}));
+
+  // The light turning redraws the map: the shadow slides out from under the box.
+  world.Find("Sun")->GetTransform().SetEulerAngles({45, 0, 0});
+  image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
+  EXPECT_TRUE(Shadowed(*image, {2, 0, 1.5f}));
+}
+
+TEST_F(ShadowMap, ShadowMeshCastsInsteadOfTheMesh) {
+  // The stand-in sits two units to the side of what is drawn, so the shadow shows which
+  // one cast it.
+  auto standIn = std::make_shared<engine::Mesh>(engine::geometry::Box({1, 1, 1}));
+  for (auto& v : standIn->Vertices) v.Position.x += 2;
+  standIn->RecalculateBounds();
+  box->SetShadowMesh(standIn);
+  auto image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(Shadowed(*image, {2, 0, 0}));
+
+  // A broken stand-in falls back to the mesh itself.
+  auto broken = std::make_shared<engine::Mesh>(*standIn);
+  broken->Indices.push_back(static_cast<uint32_t>(broken->Vertices.size()));
+  box->SetShadowMesh(broken);
+  box->GetTransform().SetPosition({0, 1.5f, 0.4f});
+  world.Find("Sun")->GetTransform().SetEulerAngles({45, 0, 0});
+  image = Frame();
+  ASSERT_TRUE(image);
+  EXPECT_TRUE(Shadowed(*image, {0, 0, 1.9f}));
+  EXPECT_FALSE(Shadowed(*image, {2, 0, 1.9f}));
+}
+
+// Back faces are culled in every pass; a mirroring transform must not turn an object
+// inside out (it would vanish or show its far side).
+TEST_F(RenderFixture, MirroredObjectsStayVisibleWithBackFacesCulled) {
+  struct Row {
+    const char* Name;
+    Vector3 Scale;
+  } rows[] = {{"plain", {1, 1, 1}},
+              {"mirrored in x", {-1, 1, 1}},
+              {"mirrored twice", {-1, -1, 1}},
+              {"mirrored in y", {1, -1, 1}}};
+  std::vector<engine::MeshRenderer*> boxes;
+  for (int i = 0; i < 4; ++i) {
+    boxes.push_back(
+        AddBox(rows[i].Name, {i * 1.5f - 2.25f, 0.5f, 0}, rows[i].Scale, Color{1, 0, 0, 1}));
+  }
+  auto check = [&](const char* when) {
+    auto image = Frame();
+    ASSERT_TRUE(image);
+    for (int i = 0; i < 4; ++i) {
+      SCOPED_TRACE(std::string(rows[i].Name) + ", " + when);
+      Color c = AtWorld(*image, boxes[i]->GetTransform().Position() + Vector3(0, 0.5f, 0));
+      EXPECT_TRUE(IsMostly(c, 'r')) << c.r << " " << c.g << " " << c.b;
+      // Lit from above: the top face, not the dark bottom one, is what the camera sees.
+      EXPECT_GT(c.r, 0.5f);
+    }
+  };
+  check("first frame");
+  // Turning mirroring on and off on objects already in the batch.
+  for (int i = 0; i < 4; ++i) {
+    Vector3 s = rows[i].Scale;
+    rows[i].Scale = {-s.x, s.y, s.z};
+    boxes[i]->GetTransform().SetLocalScale(rows[i].Scale);
+  }
+  check("after flipping");
+}
