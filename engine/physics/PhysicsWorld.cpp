@@ -246,6 +246,8 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
+  // Every collider looks up its body before each step: a pile would make a list scan square.
+  std::unordered_map<const RigidBody*, BodyState*> BodyOf;
   std::array<uint32_t, 32> Matrix;
   // Collision points of the hulls bodies use, by the hull they were reduced from; the
   // copies of one model share them.
@@ -299,9 +301,8 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
   BodyState* Find(const RigidBody* rb) const {
-    for (auto& b : Bodies)
-      if (b->Rb == rb) return b.get();
-    return nullptr;
+    auto found = BodyOf.find(rb);
+    return found == BodyOf.end() ? nullptr : found->second;
   }
 
   static BodyState* StateOf(const btCollisionObject* object) {
@@ -1086,6 +1087,7 @@ void PhysicsWorld::Register(RigidBody* body) {
   body->_physics = this;
   auto b = std::make_unique<BodyState>();
   b->Rb = body;
+  _impl->BodyOf[body] = b.get();
   _impl->Bodies.push_back(std::move(b));
 }
 
@@ -1102,6 +1104,7 @@ void PhysicsWorld::Unregister(RigidBody* body) {
       cs->Body = nullptr;
       cs->Owner->_attachedBody = nullptr;
     }
+    _impl->BodyOf.erase(body);
     list.erase(it);
     return;
   }
