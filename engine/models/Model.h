@@ -29,13 +29,13 @@ struct Model {
 
 // How finely curved parts are tessellated, by their size on the finished model: a part
 // whose largest side is `s` world units gets about CircleSegmentsPerUnit * sqrt(s)
-// segments around a full circle (the silhouette error then stays near half a pixel at a
+// segments around a full circle (the silhouette error then stays under a pixel at a
 // portrait phone's board scale), scaled down from what its recipe writes and never above
 // it. Rings and sides shrink in the same proportion. Full() keeps every count as written.
 struct ModelDetail {
   // The count the shapes' defaults write for a full circle (24 segments).
   static constexpr float WrittenCircleSegments = 24.0f;
-  float CircleSegmentsPerUnit = 18.0f;
+  float CircleSegmentsPerUnit = 14.0f;
   static ModelDetail Full() { return {0.0f}; }
   // For the stand-in a shadow map draws: a soft shadow of a board object does not show
   // its full silhouette, so about a third of the segments do.

@@ -250,7 +250,12 @@ TEST(BuildModel, SmallPartsOfAModelAreTessellatedMoreCoarsely) {
   ModelRecipe written = MustParse(R"({"size":0.4,"parts":[
       {"shape":"sphere","radius":5,"color":"#ff0000"},
       {"shape":"sphere","radius":0.5,"offset":[0,5.5,0],"color":"#00ff00"}]})");
-  Model a = BuildModel(small), b = BuildModel(large), c = BuildModel(written);
+  // A fixed detail, fine enough that the larger sphere stays above the shapes' least
+  // segment counts whatever the default is.
+  const engine::ModelDetail detail{18.0f};
+  const size_t hull = engine::ConvexHull::DefaultMaxPoints;
+  Model a = BuildModel(small, hull, detail), b = BuildModel(large, hull, detail),
+        c = BuildModel(written, hull, detail);
   Model full = BuildModel(small, engine::ConvexHull::DefaultMaxPoints, engine::ModelDetail::Full());
   ASSERT_EQ(a.Parts.size(), 2u);
   EXPECT_LT(a.Parts[1].IndexCount, a.Parts[0].IndexCount);
