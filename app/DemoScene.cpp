@@ -265,6 +265,7 @@ void DemoScene::LoadKinds(int count) {
       Kind kind;
       kind.Id = _catalogue->At(index).Id;
       kind.Shape = std::make_shared<const Mesh>(model.Mesh);
+      kind.ShadowShape = _catalogue->ShadowMeshAt(index);
       kind.Hull = std::make_shared<const engine::ConvexHull>(model.Hull);
       _kinds.push_back(std::move(kind));
     }
@@ -306,6 +307,7 @@ engine::SceneObject* DemoScene::Spawn(const Kind& kind, Vector3 position) {
                                     engine::Random::Range(0.0f, 360.0f)});
   auto* r = o->AddComponent<engine::MeshRenderer>();
   r->SetMesh(kind.Shape);
+  if (kind.ShadowShape) r->SetShadowMesh(kind.ShadowShape);
   r->SurfaceMaterial.Gloss = kind.Gloss;
   o->AddComponent<engine::ConvexHullCollider>()->SetHull(kind.Hull);
   auto* body = o->AddComponent<engine::RigidBody>();

@@ -77,6 +77,7 @@ class DemoScene {
   struct Kind {
     std::string Id;
     std::shared_ptr<const engine::Mesh> Shape;
+    std::shared_ptr<const engine::Mesh> ShadowShape;  // coarse caster; null: Shape casts
     std::shared_ptr<const engine::ConvexHull> Hull;
     float Gloss = 0;
   };

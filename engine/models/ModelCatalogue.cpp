@@ -67,6 +67,7 @@ Result<ModelCatalogue> ModelCatalogue::Parse(std::string_view text, std::string_
     catalogue._entries.push_back(std::move(entry));
   }
   catalogue._models.resize(catalogue._entries.size());
+  catalogue._shadowMeshes.resize(catalogue._entries.size());
   return catalogue;
 }
 
@@ -88,6 +89,15 @@ const Model& ModelCatalogue::ModelAt(size_t index) const {
   std::unique_ptr<Model>& slot = _models.at(index);
   if (!slot) slot = std::make_unique<Model>(BuildModel(_entries[index].Recipe));
   return *slot;
+}
+
+const std::shared_ptr<const Mesh>& ModelCatalogue::ShadowMeshAt(size_t index) const {
+  std::shared_ptr<const Mesh>& slot = _shadowMeshes.at(index);
+  // The hull of a shadow caster is never used, so it is kept tiny.
+  if (!slot)
+    slot = std::make_shared<const Mesh>(
+        BuildModel(_entries[index].Recipe, 4, ModelDetail::ShadowCaster()).Mesh);
+  return slot;
 }
 
 std::string ModelCatalogue::FormatId(std::string_view groupKey, int number) {

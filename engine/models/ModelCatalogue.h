@@ -39,6 +39,9 @@ class ModelCatalogue {
   std::vector<size_t> IndicesInGroup(std::string_view groupKey) const;
   // The built model of an entry; built on the first call.
   const Model& ModelAt(size_t index) const;
+  // A coarse version of the entry's mesh for casting shadows, shared by everyone who draws
+  // the entry; built on the first call.
+  const std::shared_ptr<const Mesh>& ShadowMeshAt(size_t index) const;
   // The problems met while loading, one line each (also logged).
   const std::vector<std::string>& Problems() const { return _problems; }
 
@@ -51,6 +54,7 @@ class ModelCatalogue {
   std::vector<Entry> _entries;
   std::vector<std::string> _problems;
   mutable std::vector<std::unique_ptr<Model>> _models;
+  mutable std::vector<std::shared_ptr<const Mesh>> _shadowMeshes;
 };
 
 }  // namespace engine

@@ -24,8 +24,9 @@ engine::SceneObject* BoardObjectTemplates::BuildTemplate(const engine::ModelCata
   root->SetLayer(idleLayer);
   engine::SceneObject* child = world.CreateObject(ModelChildName, root);
   child->SetLayer(idleLayer);
-  child->AddComponent<engine::MeshRenderer>()->SetMesh(
-      std::make_shared<const engine::Mesh>(model.Mesh));
+  auto* renderer = child->AddComponent<engine::MeshRenderer>();
+  renderer->SetMesh(std::make_shared<const engine::Mesh>(model.Mesh));
+  renderer->SetShadowMesh(models.ShadowMeshAt(index));
   // The model's own hull (a few dozen points) goes to physics as it is; a mesh collider
   // would work out the hull again each time a pooled object comes back into play.
   child->AddComponent<engine::ConvexHullCollider>()->SetHull(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -62,6 +64,27 @@ TEST(ShippedCatalogue, ModelsStayWithinTheTriangleBudget) {
     total += triangles;
   }
   EXPECT_LE(total / c.Count(), 700u);
+}
+
+// Shadow casters stand in for the drawn mesh in the shadow pass: they must be cheaper, be
+// shared by every copy, and cover about the same place, or shadows would float or shrink.
+TEST(ShippedCatalogue, ShadowCastersAreCoarseSharedAndInPlace) {
+  const ModelCatalogue& c = Shipped();
+  for (size_t i = 0; i < c.Count(); ++i) {
+    SCOPED_TRACE(c.At(i).Id + " " + c.At(i).Name);
+    const auto& caster = c.ShadowMeshAt(i);
+    ASSERT_NE(caster, nullptr);
+    EXPECT_EQ(caster.get(), c.ShadowMeshAt(i).get());
+    const engine::Mesh& full = c.ModelAt(i).Mesh;
+    EXPECT_GT(caster->TriangleCount(), 0u);
+    EXPECT_LE(caster->TriangleCount(), full.TriangleCount());
+    const engine::Vector3 size = full.Bounds.Max - full.Bounds.Min;
+    const float tolerance = 0.15f * std::max({size.x, size.y, size.z});
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(caster->Bounds.Min[axis], full.Bounds.Min[axis], tolerance);
+      EXPECT_NEAR(caster->Bounds.Max[axis], full.Bounds.Max[axis], tolerance);
+    }
+  }
 }
 
 TEST(ShippedCatalogue, EveryModelIsSaneAndEnclosedByItsHull) {
