@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -83,8 +83,7 @@ ClipResult AudioClip::FromWav(std::span<const uint8_t> b, const std::string& nam
     const uint8_t* p = data.data() + i * width;
     float v = 0;
     if (isFloat) {
-      uint32_t raw = U32(p);
-      std::memcpy(&v, &raw, 4);
+      v = std::bit_cast<float>(U32(p));
       if (!std::isfinite(v)) v = 0;
     } else if (bits == 8) {
       v = (static_cast<int>(p[0]) - 128) / 128.0f;
