@@ -1,5 +1,7 @@
 #include "engine/canvas/Text.h"
 
+#include "engine/canvas/Canvas.h"
+
 #include <cmath>
 
 #include "engine/canvas/Font.h"
@@ -74,8 +76,14 @@ void Text::Populate(UiMeshBuilder& out, const Color& tint) {
   if (!rt || !GetFont() || _text.empty()) return;
   UiRect rect = rt->LaidOutRect();
   TextLayout layout = TextLayout::Build(_text, Settings(), rect.Size());
-  // World units are screen pixels, so the world scale is pixels per local unit.
+  // Glyphs are baked at the size they cover on screen: pixels per local unit, measured
+  // through the canvas (under a camera, world units are not pixels).
   float scale = std::abs(GetTransform().LossyScale().y);
+  if (Canvas* canvas = rt->GetCanvas()) {
+    const Vector2 a = canvas->WorldToScreen(GetTransform().TransformPoint({0, 0, 0}));
+    const Vector2 b = canvas->WorldToScreen(GetTransform().TransformPoint({0, 1, 0}));
+    scale = glm::length(b - a);
+  }
   Font& font = *_font;
   for (const auto& g : layout.Glyphs) {
     Color color = tint;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/camera/Camera.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/SpriteAsset.h"
 #include "engine/core/Log.h"
@@ -70,6 +71,39 @@ TEST_F(TextTest, WrappedTextStaysInsideItsRect) {
       EXPECT_LE(v.Position.x, 540 + row.width / 2 + 1);
     }
     world.DestroyImmediate(&text->Object());
+  }
+}
+
+// Under a camera a canvas's world units are not pixels; glyphs must still be baked at the
+// size they cover on screen, or text comes out as a blur of magnified one-pixel glyphs.
+TEST_F(TextTest, GlyphsAreBakedAtTheirScreenSizeUnderACamera) {
+  Text* text = MakeText("Level 12", {600, 120});
+  text->FontSize = 60;
+  auto build = [&] {
+    canvas->Layout();
+    UiDrawList list;
+    canvas->BuildDrawList(list, 1080, 1920);
+    return list;
+  };
+  const UiDrawList overlay = build();
+  ASSERT_FALSE(overlay.Commands.empty());
+
+  SceneObject* cameraObject = world.CreateObject("UICamera");
+  auto* camera = cameraObject->AddComponent<Camera>();
+  camera->Orthographic = true;
+  camera->OrthographicSize = 5;
+  canvas->Mode = Canvas::RenderMode::ScreenSpaceCamera;
+  canvas->WorldCamera = cameraObject;
+  canvas->PlaneDistance = 10;
+  const UiDrawList underCamera = build();
+
+  ASSERT_EQ(underCamera.Commands.size(), overlay.Commands.size());
+  for (size_t i = 0; i < overlay.Commands.size(); ++i)
+    EXPECT_EQ(underCamera.Commands[i].Texture, overlay.Commands[i].Texture) << "command " << i;
+  ASSERT_EQ(underCamera.Vertices.size(), overlay.Vertices.size());
+  for (size_t i = 0; i < overlay.Vertices.size(); ++i) {
+    EXPECT_NEAR(underCamera.Vertices[i].Position.x, overlay.Vertices[i].Position.x, 0.5f);
+    EXPECT_NEAR(underCamera.Vertices[i].Position.y, overlay.Vertices[i].Position.y, 0.5f);
   }
 }
 

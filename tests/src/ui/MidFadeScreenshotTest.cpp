@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "app/DemoScene.h"
 #include "engine/gfx/Image.h"
 #include "engine/models/Geometry.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -41,7 +44,6 @@ class MidFadeScreenshotTest : public ui_test::UIFixture {
     camera->ClearFlags = engine::CameraClearFlags::Nothing;
     camera->CullingMask = engine::Layers::Mask(engine::Layers::NameToLayer("UI"));
     camera->Depth = 10;
-    BuildScene();
   }
   void TearDown() override {
     // The GL objects go before the window's context does.
@@ -84,6 +86,22 @@ class MidFadeScreenshotTest : public ui_test::UIFixture {
           colors[i % 4]);
   }
 
+  // The game's demo: catalogue objects dropped into the walled box, left to come to rest
+  // so the pictures before and after the fade show the same pile.
+  void BuildDemoScene() {
+    engine::Resources::SetRoot(std::filesystem::path(VELMOTH_SOURCE_DIR) / "assets");
+    demo = std::make_unique<Game::DemoScene>(world);
+    demo->Build({.Kinds = 20, .Copies = 3, .Canvas = false});
+    engine::Resources::SetRoot(assets);
+    ASSERT_TRUE(demo->UsesCatalogue());
+    auto& physics = world.System<engine::PhysicsWorld>();
+    ASSERT_TRUE(runner.RunUntil([&] { return physics.AwakeBodyCount() == 0; }, 900));
+  }
+
+  // Shows the sample screen, photographs it before a fade and halfway through its cover,
+  // and checks that the cover dims the whole picture evenly and leaves it as it was.
+  void PhotographMidFade(const std::string& name);
+
   std::shared_ptr<engine::Image> Picture() {
     auto image = renderer->ReadScreen();
     EXPECT_NE(image, nullptr);
@@ -105,9 +123,10 @@ class MidFadeScreenshotTest : public ui_test::UIFixture {
   // Declared after the fixture's world: destroyed first, after TearDown freed the GL side.
   std::unique_ptr<engine::Window> _window;
   engine::Renderer* renderer = nullptr;
+  std::unique_ptr<Game::DemoScene> demo;
 };
 
-TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCover) {
+void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
   MakeManager();
   auto* screen = manager->ShowUIOnTop<Velmoth::Common::UI::UIController>("SampleScreen");
   ASSERT_NE(screen, nullptr);
@@ -116,7 +135,7 @@ TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCove
   RunFrames(30);  // past the screen's 0.25 s "Show" animation
   auto before = Picture();
   ASSERT_NE(before, nullptr);
-  EXPECT_TRUE(before->SavePng(OutputPath("velmoth_sample_screen_before_fade.png")));
+  EXPECT_TRUE(before->SavePng(OutputPath(name + "_before_fade.png")));
 
   auto fade = std::make_shared<Velmoth::Common::TransitionFade>();
   fade->duration = 0.667f;
@@ -129,7 +148,7 @@ TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCove
   ASSERT_LT(alpha, 0.9f);  // still part-way: the picture shows through
   auto mid = Picture();
   ASSERT_NE(mid, nullptr);
-  const std::string path = OutputPath("velmoth_sample_screen_mid_fade.png");
+  const std::string path = OutputPath(name + "_mid_fade.png");
   EXPECT_TRUE(mid->SavePng(path));
   std::printf("mid-fade picture (cover alpha %.2f): %s\n", alpha, path.c_str());
 
@@ -161,6 +180,16 @@ TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCove
   auto after = Picture();
   ASSERT_NE(after, nullptr);
   EXPECT_NEAR(MeanLuminance(*after), b, 0.02f);
+}
+
+TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCover) {
+  BuildScene();
+  PhotographMidFade("velmoth_sample_screen");
+}
+
+TEST_F(MidFadeScreenshotTest, OverTheDemoSceneTheSampleScreenDimsEvenlyToo) {
+  BuildDemoScene();
+  PhotographMidFade("velmoth_sample_screen_over_demo");
 }
 
 }  // namespace
