@@ -3,23 +3,44 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
 
+// A JSON number that is still finite once stored in a float.
+bool ReadFloat(const nlohmann::json& v, float& out) {
+  if (!v.is_number()) return false;
+  double d = v.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
 bool ReadValues(const nlohmann::json& v, AnimationClip::Key& key, int& width) {
   if (v.is_number()) {
-    key.Values[0] = v.get<float>();
     width = 1;
-    return true;
+    return ReadFloat(v, key.Values[0]);
   }
   if (!v.is_array() || v.empty() || v.size() > 4) return false;
-  for (size_t i = 0; i < v.size(); ++i) {
-    if (!v[i].is_number()) return false;
-    key.Values[i] = v[i].get<float>();
-  }
+  for (size_t i = 0; i < v.size(); ++i)
+    if (!ReadFloat(v[i], key.Values[i])) return false;
   width = static_cast<int>(v.size());
+  return true;
+}
+
+// A text field of a curve: absent gives `fallback`; present but not text is a mistake
+// the caller reports (json::value would throw on it).
+bool ReadText(const nlohmann::json& j, const char* key, std::string fallback, std::string& out) {
+  auto it = j.find(key);
+  if (it == j.end()) {
+    out = std::move(fallback);
+    return true;
+  }
+  if (!it->is_string()) return false;
+  out = it->get<std::string>();
   return true;
 }
 
@@ -31,9 +52,8 @@ Result<AnimationClip> AnimationClip::Parse(const std::string& name, const nlohma
   AnimationClip clip;
   clip.Name = name;
   auto length = json.find("length");
-  if (length == json.end() || !length->is_number() || length->get<float>() < 0)
+  if (length == json.end() || !ReadFloat(*length, clip.Length) || clip.Length < 0)
     return Error{fmt::format("clip '{}' needs a 'length' of zero or more seconds", name)};
-  clip.Length = length->get<float>();
   if (auto loop = json.find("loop"); loop != json.end() && loop->is_boolean())
     clip.Loop = loop->get<bool>();
   if (auto onEnd = json.find("onEnd"); onEnd != json.end() && onEnd->is_string())
@@ -50,10 +70,14 @@ Result<AnimationClip> AnimationClip::Parse(const std::string& name, const nlohma
       continue;
     }
     Curve curve;
-    curve.Path = j.value("path", std::string());
-    curve.Component = j.value("component", std::string());
-    curve.Property = j.value("property", std::string());
-    curve.Smooth = j.value("interpolation", std::string("linear")) == "smooth";
+    std::string interpolation;
+    if (!ReadText(j, "path", "", curve.Path) || !ReadText(j, "component", "", curve.Component) ||
+        !ReadText(j, "property", "", curve.Property) ||
+        !ReadText(j, "interpolation", "linear", interpolation)) {
+      warnings.push_back(where + ": 'path', 'component', 'property' and 'interpolation' are texts");
+      continue;
+    }
+    curve.Smooth = interpolation == "smooth";
     curve.Setter = AnimatedProperties::Find(curve.Component, curve.Property);
     if (!curve.Setter) {
       warnings.push_back(fmt::format("{}: no animatable property '{}' on '{}'", where,
@@ -75,15 +99,16 @@ Result<AnimationClip> AnimationClip::Parse(const std::string& name, const nlohma
         time = &kj["time"];
         value = &kj["value"];
       }
-      ok = time && time->is_number() && ReadValues(*value, key, width) &&
+      ok = time && ReadFloat(*time, key.Time) && ReadValues(*value, key, width) &&
            (curve.Keys.empty() || width == curve.Width);
       if (!ok) break;
-      key.Time = time->get<float>();
       curve.Width = width;
       curve.Keys.push_back(key);
     }
     if (!ok) {
-      warnings.push_back(where + ": 'keys' must be a list of [time, value] of one width");
+      warnings.push_back(where +
+                         ": 'keys' must be a list of [time, value] of one width, "
+                         "with numbers a float can hold");
       continue;
     }
     std::stable_sort(curve.Keys.begin(), curve.Keys.end(),

@@ -144,4 +144,47 @@ TEST_F(AnimatorTest, BadClipsAndStatesAreReportedAndSkipped) {
   EXPECT_TRUE(log.Contains("'OnGone'"));
 }
 
+// Clips come from template files: a field of the wrong JSON type or a number no float can
+// hold is reported and its curve (or clip) left out; nothing throws.
+TEST_F(AnimatorTest, ClipFieldsOfTheWrongKindAreReportedNotThrown) {
+  struct Row {
+    const char* name;
+    const char* clips;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"path is a number",
+       R"({"Hide": {"length": 0.1, "curves": [{"path": 5, "component": "CanvasGroup", "property": "alpha", "keys": [[0, 1]]}]}})",
+       "clip 'Hide' curve 0: 'path'"},
+      {"component is a list",
+       R"({"Hide": {"length": 0.1, "curves": [{"path": "Panel", "component": [], "property": "alpha", "keys": [[0, 1]]}]}})",
+       "clip 'Hide' curve 0: 'path'"},
+      {"interpolation is an object",
+       R"({"Hide": {"length": 0.1, "curves": [{"path": "Panel", "component": "CanvasGroup", "property": "alpha", "interpolation": {}, "keys": [[0, 1]]}]}})",
+       "clip 'Hide' curve 0: 'path'"},
+      {"key value beyond float",
+       R"({"Hide": {"length": 0.1, "curves": [{"path": "Panel", "component": "CanvasGroup", "property": "alpha", "keys": [[0, 1e300]]}]}})",
+       "numbers a float can hold"},
+      {"key time beyond float",
+       R"({"Hide": {"length": 0.1, "curves": [{"path": "Panel", "component": "CanvasGroup", "property": "alpha", "keys": [[-1e39, 1]]}]}})",
+       "numbers a float can hold"},
+      {"length beyond float", R"({"Hide": {"length": 1e300}})", "clip 'Hide' needs a 'length'"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    LogCapture log;
+    auto* other = root->AddComponent<Animator>();
+    other->SetClips(nlohmann::json::parse(row.clips, nullptr, false));
+    EXPECT_TRUE(log.Contains(row.expected));
+    if (other->HasState("Hide")) {
+      float before = group->Alpha;
+      ASSERT_TRUE(other->Play("Hide"));
+      RunFrames(3);
+      EXPECT_FLOAT_EQ(group->Alpha, before);  // the bad curve was left out
+    }
+    root->GetWorld().Destroy(other);
+    RunFrames(1);
+  }
+}
+
 }  // namespace
