@@ -4,9 +4,11 @@
 JOBS ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 120
 ARGS ?=
 
-.PHONY: setup build run test test-release bench format clean
+.PHONY: setup build run test test-release bench fuzz fuzz-build format clean
 
 setup:
 	@scripts/setup.sh
@@ -17,6 +19,11 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMOTH_SANITIZE=ON -DVELMOTH_BUILD_BENCH=OFF
 
+# The fuzz targets under clang's libFuzzer, with address and undefined sanitizers.
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DVELMOTH_FUZZ=ON -DVELMOTH_BUILD_TESTS=OFF -DVELMOTH_BUILD_BENCH=OFF
+
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
@@ -25,10 +32,18 @@ run: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target velmoth
 	scripts/run-game.sh $(BUILD)/app/velmoth $(ARGS)
 
-# Every test, in the address + undefined-behaviour sanitizer build.
-test: setup $(ASAN_BUILD)/build.ninja
+fuzz-build: setup $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+# Every fuzz target for FUZZ_SECONDS each, with a table of inputs, crashes and corpus sizes.
+fuzz: fuzz-build
+	scripts/run-fuzz.sh full $(FUZZ_SECONDS)
+
+# Every test, in the address + undefined-behaviour sanitizer build; the suite also runs
+# each fuzz target briefly from its corpus.
+test: setup $(ASAN_BUILD)/build.ninja fuzz-build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	scripts/run-tests.sh $(ASAN_BUILD)
+	VELMOTH_FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) scripts/run-tests.sh $(ASAN_BUILD)
 
 test-release: build
 	scripts/run-tests.sh $(BUILD)

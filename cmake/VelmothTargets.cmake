@@ -3,7 +3,12 @@
 set(VELMOTH_ROOT ${CMAKE_SOURCE_DIR})
 
 function(velmoth_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  # Warnings fail the g++ builds every developer and CI make; clang (the fuzz build) sees
+  # a few more kinds and reports them without stopping.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   # g++ 12 at -O2 and above reports impossible overlaps and overflows inside libstdc++'s
   # own string and vector code (-Wrestrict, -Wstringop-overflow false positives on
   # std::string operator+ and vector::insert); they are not ours to fix.
@@ -16,9 +21,20 @@ add_library(velmoth_options INTERFACE)
 target_include_directories(velmoth_options INTERFACE ${VELMOTH_ROOT})
 # Single-precision expressions are evaluated in the order they are written.
 target_compile_options(velmoth_options INTERFACE -ffp-contract=off)
+# Undefined behaviour includes float-to-integer conversions out of range (a number from a
+# file stored into an int): neither compiler counts those as "undefined" by default.
 if(VELMOTH_SANITIZE)
-  target_compile_options(velmoth_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  target_link_options(velmoth_options INTERFACE -fsanitize=address,undefined)
+  target_compile_options(velmoth_options INTERFACE -fsanitize=address,undefined,float-cast-overflow
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(velmoth_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
+endif()
+# Fuzz builds (clang): every library is instrumented for libFuzzer; the fuzz targets link
+# libFuzzer's main themselves.
+if(VELMOTH_FUZZ)
+  target_compile_options(velmoth_options INTERFACE
+    -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
+  target_link_options(velmoth_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 target_link_libraries(velmoth_options INTERFACE velmoth_thirdparty)
 

@@ -198,8 +198,9 @@ def check_includes(rules, root, folders_by_length):
                 errors.append(f"{path}:{number}: includes {resolved}, which exposes "
                               f"{backend['name']} headers outside their backend files")
         if is_test_path(path):
-            if resolved.split("/", 1)[0] == "app" and not path.startswith("tests/app/"):
-                errors.append(f"{path}:{number}: only the app's own tests include app/ ({resolved})")
+            if resolved.split("/", 1)[0] == "app" and not path.startswith(("tests/app/", "fuzz/")):
+                errors.append(f"{path}:{number}: only the app's own tests and fuzz targets "
+                              f"include app/ ({resolved})")
             continue
         if is_test_path(resolved):
             errors.append(f"{path}:{number}: product code includes test code {resolved}")

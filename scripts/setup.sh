@@ -8,7 +8,7 @@ packages=(
   libcpp-httplib-dev libstb-dev libglm-dev libepoxy-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils
-  fonts-comfortaa sox imagemagick python3
+  fonts-comfortaa sox imagemagick python3 clang-14 libclang-rt-14-dev
 )
 
 missing=()
