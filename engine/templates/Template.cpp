@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/JsonLimits.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Layers.h"
 #include "engine/templates/JsonValues.h"
@@ -238,6 +239,9 @@ class Parser {
 Result<std::shared_ptr<const Template>> Template::Parse(std::string_view text,
                                                         std::string resourcePath,
                                                         const TemplateResolver& resolver) {
+  if (size_t depth = JsonNestingDepth(text); depth > MaxJsonDepth)
+    return Error{fmt::format("{}: values are nested {} deep, more than the {} allowed",
+                             resourcePath, depth, MaxJsonDepth)};
   auto json = nlohmann::json::parse(text, nullptr, false);
   if (json.is_discarded())
     return Error{fmt::format("{}: malformed JSON: {}", resourcePath, JsonSyntaxError(text))};

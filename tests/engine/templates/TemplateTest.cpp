@@ -179,9 +179,15 @@ TEST_F(TemplateTest, TheSameTemplateMakesIndependentInstances) {
 
 struct BadTemplate {
   const char* name;
-  const char* json;
+  std::string json;
   std::vector<std::string> mentions;  // beyond the file name
 };
+
+// A Mover whose free-form field holds `levels` nested arrays.
+std::string NestedField(int levels) {
+  return R"({"components": [{"type": "Mover", "extra": )" + std::string(levels, '[') +
+         std::string(levels, ']') + "}]}";
+}
 
 TEST_F(TemplateTest, BadInputGivesOneErrorNamingFileAndProblemAndLeavesNothing) {
   const std::vector<BadTemplate> rows = {
@@ -224,6 +230,9 @@ TEST_F(TemplateTest, BadInputGivesOneErrorNamingFileAndProblemAndLeavesNothing) 
       {"nested template without a loader",
        R"({"children": [{"template": "UI/Other"}]})",
        {"'UI/Other'"}},
+      // Copies of parsed values recurse once per level: 100,000 levels overflowed the stack.
+      {"field nested 100,000 deep", NestedField(100000), {"nested 100003 deep", "256"}},
+      {"field nested just past the limit", NestedField(254), {"nested 257 deep"}},
   };
   SceneObject* bystander = world.CreateObject("Bystander");
   size_t objectsBefore = world.ObjectCount();
@@ -247,6 +256,17 @@ TEST_F(TemplateTest, BadInputGivesOneErrorNamingFileAndProblemAndLeavesNothing) 
     RunFrame();
     EXPECT_TRUE(Journal().empty()) << Journal().front();
   }
+}
+
+TEST_F(TemplateTest, FieldsNestedUpToTheLimitLoadAndCopy) {
+  // Three levels for the root object, its component list and the component; the field
+  // takes the rest.
+  auto t = Template::Parse(NestedField(253), "Test/Deep");
+  ASSERT_TRUE(t.Ok()) << t.ErrorMessage();
+  auto o = Instantiator::Instantiate(**t, nullptr, &world);
+  ASSERT_TRUE(o.Ok()) << o.ErrorMessage();
+  SceneObject* copy = Instantiator::Instantiate(*o.Value(), nullptr);
+  EXPECT_EQ(copy->GetComponent<Mover>()->Extra, o.Value()->GetComponent<Mover>()->Extra);
 }
 
 TEST_F(TemplateTest, DumpThenLoadGivesEqualObjectsAndFields) {
