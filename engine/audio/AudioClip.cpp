@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "engine/core/Assert.h"
+#include "engine/core/FileRead.h"
 
 namespace engine {
 namespace {
@@ -34,11 +35,11 @@ AudioClip::AudioClip(std::vector<float> samples, int sampleRate, int channels, s
 }
 
 ClipResult AudioClip::LoadWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return ClipResult::Fail(fmt::format("{}: cannot open the sound file", path));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-  return FromWav(bytes, path);
+  // About six minutes of 48 kHz stereo 16-bit sound: longer clips would be streamed.
+  constexpr size_t maxWavBytes = 64 * MiB;
+  auto bytes = ReadBinaryFile(path, maxWavBytes);
+  if (!bytes) return ClipResult::Fail(fmt::format("sound file: {}", bytes.ErrorMessage()));
+  return FromWav(*bytes, path);
 }
 
 ClipResult AudioClip::FromWav(std::span<const uint8_t> b, const std::string& name) {

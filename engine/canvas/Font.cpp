@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -105,10 +106,12 @@ Font::~Font() = default;
 Result<std::shared_ptr<Font>> Font::Load(const std::string& path) {
   auto& loaded = Loaded();
   if (auto it = loaded.find(path); it != loaded.end()) return it->second;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"Font: cannot read '" + path + "'"};
+  // Font files of every script and weight fit well under this.
+  constexpr size_t maxFontBytes = 32 * MiB;
+  auto bytes = ReadBinaryFile(path, maxFontBytes);
+  if (!bytes) return Error{"Font: " + bytes.ErrorMessage()};
   auto impl = std::make_unique<Impl>();
-  impl->Data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  impl->Data = std::move(*bytes);
   int offset = stbtt_GetFontOffsetForIndex(impl->Data.data(), 0);
   if (impl->Data.size() < 12 || offset < 0 ||
       !stbtt_InitFont(&impl->Info, impl->Data.data(), offset))

@@ -7,17 +7,17 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 Result<ModelCatalogue> ModelCatalogue::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    return Result<ModelCatalogue>::Fail(fmt::format("{}: cannot open the model catalogue", path));
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path);
+  auto text = ReadTextFile(path, MaxFileBytes);
+  if (!text)
+    return Result<ModelCatalogue>::Fail(
+        fmt::format("the model catalogue cannot be read: {}", text.ErrorMessage()));
+  return Parse(*text, path);
 }
 
 Result<ModelCatalogue> ModelCatalogue::Parse(std::string_view text, std::string_view source) {

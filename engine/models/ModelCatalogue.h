@@ -27,6 +27,8 @@ class ModelCatalogue {
   // array; a bad entry is logged (file, index, identifier, key) and left out, so the rest
   // stays usable. `source` names the text in log lines.
   static Result<ModelCatalogue> Load(const std::string& path);
+  // The largest catalogue file read (the shipped one is about 40 KB).
+  static constexpr size_t MaxFileBytes = 8 * 1024 * 1024;
   static Result<ModelCatalogue> Parse(std::string_view text, std::string_view source);
 
   size_t Count() const { return _entries.size(); }

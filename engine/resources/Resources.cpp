@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/Assert.h"
+#include "engine/core/FileRead.h"
 #include "engine/resources/ResourceLoader.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -67,17 +68,24 @@ Result<std::vector<fs::path>> Candidates(std::string_view resourcePath, Kind kin
   return std::vector<fs::path>{base};
 }
 
-// Reads the first candidate that is a regular file. Safe on any thread.
+Result<std::string> ReadCapped(const fs::path& file, std::string*) {
+  return ReadTextFile(file, Resources::MaxTextBytes);
+}
+Result<std::vector<uint8_t>> ReadCapped(const fs::path& file, std::vector<uint8_t>*) {
+  return ReadBinaryFile(file, Resources::MaxBytes);
+}
+
+// Reads the first candidate that exists and is not a folder; one that is not a regular
+// file (a pipe, a device) or is too large is an error, not skipped, so a mistake in the
+// assets is reported rather than hidden. Safe on any thread.
 template <class Container>
 Result<Container> ReadFirst(const std::string& resourcePath, const std::vector<fs::path>& files) {
   for (const fs::path& file : files) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) continue;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error{fmt::format("{}: cannot open {}", resourcePath, file.string())};
-    Container data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Error{fmt::format("{}: cannot read {}", resourcePath, file.string())};
-    return data;
+    if (!fs::exists(file, ec) || fs::is_directory(file, ec)) continue;
+    auto data = ReadCapped(file, static_cast<Container*>(nullptr));
+    if (!data) return Error{fmt::format("{}: {}", resourcePath, data.ErrorMessage())};
+    return std::move(*data);
   }
   std::string tried;
   for (const fs::path& file : files) tried += (tried.empty() ? "" : ", ") + file.string();

@@ -44,6 +44,10 @@ class Resources {
   // Whether `resourcePath` is acceptable (see above).
   static Status CheckPath(std::string_view resourcePath);
 
+  // The largest file read as text (tables, templates, levels) and as bytes (pictures,
+  // sounds). A larger file, or one that is not a regular file, fails to load, naming it.
+  static constexpr size_t MaxTextBytes = 8 * 1024 * 1024;
+  static constexpr size_t MaxBytes = 64 * 1024 * 1024;
   static Result<std::string> LoadText(std::string_view resourcePath);
   static Result<std::vector<uint8_t>> LoadBytes(std::string_view resourcePath);
   // A parsed template, cached by resource path after its first successful load. Nested

@@ -1,6 +1,8 @@
 #include "engine/models/ModelCatalogue.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -202,6 +204,16 @@ TEST(ModelCatalogue, UnreadableFilesFail) {
   ASSERT_FALSE(notJson.Ok());
   EXPECT_NE(notJson.ErrorMessage().find("x.json: not valid JSON"), std::string::npos);
   EXPECT_FALSE(ModelCatalogue::Parse(R"({"id":"[1]001"})", "x.json").Ok());
+
+  // A catalogue path that names a pipe hung start-up; it is refused at once.
+  std::string pipe = testing::TempDir() + "catalogue-pipe-" + std::to_string(::getpid());
+  ::unlink(pipe.c_str());
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  auto fromPipe = ModelCatalogue::Load(pipe);
+  ::unlink(pipe.c_str());
+  ASSERT_FALSE(fromPipe.Ok());
+  EXPECT_NE(fromPipe.ErrorMessage().find("not a regular file"), std::string::npos)
+      << fromPipe.ErrorMessage();
 }
 
 }  // namespace

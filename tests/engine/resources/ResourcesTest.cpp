@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -131,6 +132,28 @@ TEST_F(ResourcesTest, FindsRefusesAndMissesPathsAsDocumented) {
       EXPECT_EQ(got.find("secret\n"), std::string::npos);
       EXPECT_EQ(got.find('\0'), std::string::npos) << "errors are printable";
     }
+  }
+}
+
+// Reads are capped and take regular files only: a pipe in the assets must not hang a load.
+TEST_F(ResourcesTest, PipesAndOversizedFilesAreRefusedNamingTheFile) {
+  ASSERT_EQ(::mkfifo((root / "Data/pipe.json").c_str(), 0600), 0);
+  Write("Data/huge.json", std::string(Resources::MaxTextBytes + 1, ' '));
+  struct Row {
+    const char* name;
+    const char* path;
+    const char* expect;
+  };
+  const Row rows[] = {
+      {"pipe", "Data/pipe", "pipe.json: not a regular file"},
+      {"over the cap", "Data/huge", "larger than"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto r = Resources::LoadText(row.path);
+    ASSERT_FALSE(r.Ok());
+    EXPECT_NE(r.ErrorMessage().find(row.expect), std::string::npos) << r.ErrorMessage();
+    EXPECT_EQ(r.ErrorMessage().rfind(row.path, 0), 0u) << r.ErrorMessage();
   }
 }
 
