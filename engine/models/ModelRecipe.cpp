@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 namespace engine {
@@ -22,8 +23,12 @@ struct Where {
   }
 };
 
+// A number that stays finite once stored in the float that keeps it: 1e300 is a finite
+// double but an infinite float, and gave meshes of NaN vertices.
 bool IsFiniteNumber(const json& j) {
-  return j.is_number() && std::isfinite(j.get<double>());
+  if (!j.is_number()) return false;
+  double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
 }
 
 std::optional<Vector3> ReadVector(const json& j) {
@@ -131,6 +136,13 @@ Result<ModelPart> ReadPart(const json& j, const Where& where0) {
         if (glm::length(*vec) > 100) return fail("key 'offset' is beyond 100 units");
         part.Offset = *vec;
       } else if (key == "rotation") {
+        // Degrees; more than ten turns is a slip of the pen, and large angles lose
+        // precision in float.
+        for (int i = 0; i < 3; ++i)
+          if (std::fabs((*vec)[i]) > 3600)
+            return fail(fmt::format("key 'rotation' component {} = {} must be within "
+                                    "-3600 to 3600 degrees",
+                                    i, (*vec)[i]));
         part.Rotation = *vec;
       } else {
         for (int i = 0; i < 3; ++i)

@@ -123,6 +123,19 @@ TEST(ModelRecipe, BadRecipesNameThePartAndKey) {
        "'scale' component 1"},
       {"bad mirror", R"({"parts":[{"shape":"box","mirror":"w","color":"#ffffff"}]})", "'mirror'"},
       {"gloss above one", R"({"parts":[{"shape":"box","gloss":2,"color":"#ffffff"}]})", "'gloss'"},
+      // Finite as a double, infinite as the float that stores it: NaN vertices before.
+      {"rotation beyond float",
+       R"({"parts":[{"shape":"box","rotation":[0,1e300,0],"color":"#ffffff"}]})",
+       "key 'rotation' must be a number or three numbers"},
+      {"rotation of many turns",
+       R"({"parts":[{"shape":"box","rotation":[0,1e30,0],"color":"#ffffff"}]})",
+       "key 'rotation' component 1"},
+      {"radius beyond float",
+       R"({"parts":[{"shape":"sphere","radius":1e39,"color":"#ffffff"}]})",
+       "parameter 'radius' must be a number"},
+      {"outline point beyond float",
+       R"({"parts":[{"shape":"extrude","outline":[[0,0],[1e39,0],[0,1]],"color":"#ffffff"}]})",
+       "must be an array of [x, y] points"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
