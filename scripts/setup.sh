@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   libsdl2-dev libbullet-dev libsqlite3-dev nlohmann-json3-dev libfmt-dev
   libcpp-httplib-dev libstb-dev libglm-dev libepoxy-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils
   fonts-comfortaa sox imagemagick python3 clang-14 libclang-rt-14-dev
 )

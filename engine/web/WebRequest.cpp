@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/web/SocketDeadline.h"
 #include "engine/web/WebUrl.h"
 
 namespace engine {
@@ -33,23 +34,53 @@ std::string Describe(httplib::Error error) {
   }
 }
 
-// Runs on the worker thread; writes the result, then publishes it with Done.
-void Perform(const WebUrl& url, WebRequest::Options options, WebRequest::State& state,
+// The URL as errors show it: without the query and fragment, which may carry keys.
+std::string Shown(const std::string& url) {
+  return url.substr(0, url.find_first_of("?#"));
+}
+
+// Runs on the worker thread; writes the result, then publishes it with Done. Everything it
+// uses lives on its own stack or in the shared state, so it may outlive the request.
+void Perform(const WebUrl& url, const WebRequest::Options& options,
+             SocketDeadline::Clock::time_point deadline, WebRequest::State& state,
              const std::string& shownUrl) {
   try {
-    httplib::Client client(url.Origin());
-    auto seconds = std::chrono::duration_cast<std::chrono::microseconds>(options.Timeout);
-    client.set_connection_timeout(seconds);
-    client.set_read_timeout(seconds);
-    client.set_write_timeout(seconds);
-    client.set_follow_location(true);
-    httplib::Result result = client.Get(url.Target);
-    if (!result) {
-      state.Error = fmt::format("GET {} failed: {}", shownUrl, Describe(result.error()));
-    } else {
+    SocketDeadline watch(deadline);
+    bool tooLarge = false;
+    std::string body;
+    httplib::Result result = [&] {
+      httplib::Client client(url.Origin());
+      auto seconds = std::chrono::duration_cast<std::chrono::microseconds>(options.Timeout);
+      client.set_connection_timeout(seconds);
+      client.set_read_timeout(seconds);
+      client.set_write_timeout(seconds);
+      client.set_follow_location(true);
+      client.set_socket_options([&watch](socket_t socket) { watch.Adopt(socket); });
+      // Gets the body as it arrives, after any Content-Encoding is decoded (httplib hands
+      // over at most one decoder buffer at a time), so stopping here bounds memory and
+      // decompression alike.
+      return client.Get(url.Target, [&](const char* data, size_t size) {
+        if (size > options.MaxBytes - body.size()) {
+          tooLarge = true;
+          return false;
+        }
+        if (watch.Expired()) return false;
+        body.append(data, size);
+        return true;
+      });
+    }();
+    if (result) {
       state.Code = result->status;
-      state.Body = result->body;
+      state.Body = std::move(body);
       if (state.Code < 200 || state.Code > 299) state.Error = fmt::format("HTTP {}", state.Code);
+    } else if (tooLarge) {
+      state.Error =
+          fmt::format("GET {} failed: answer larger than {} bytes", shownUrl, options.MaxBytes);
+    } else if (watch.Expired()) {
+      state.Error = fmt::format("GET {} failed: no complete answer within {:g} s", shownUrl,
+                                std::chrono::duration<double>(options.Deadline).count());
+    } else {
+      state.Error = fmt::format("GET {} failed: {}", shownUrl, Describe(result.error()));
     }
   } catch (const std::exception& e) {
     state.Error = fmt::format("GET {} failed: {}", shownUrl, e.what());
@@ -75,11 +106,12 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, Options opti
   // The worker owns a share of the state, so dropping the request never leaves it writing
   // into freed memory.
   try {
-    std::thread([state, target = std::move(parsed).Value(), options, url] {
-      Perform(target, options, *state, url);
+    auto deadline = SocketDeadline::Clock::now() + options.Deadline;
+    std::thread([state, target = std::move(parsed).Value(), options, deadline, url] {
+      Perform(target, options, deadline, *state, Shown(url));
     }).detach();
   } catch (const std::exception& e) {
-    state->Error = fmt::format("GET {} failed: no worker thread ({})", url, e.what());
+    state->Error = fmt::format("GET {} failed: no worker thread ({})", Shown(url), e.what());
     state->Done.store(true, std::memory_order_release);
   }
   return request;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -13,13 +14,19 @@ namespace engine {
 // returns at once; the game polls IsDone() or, in a routine, `co_await request->Wait()`
 // (resumed in the routine pass of the frame after the answer arrived, on the main thread).
 // The result fields are fixed once IsDone() is true and are read on the main thread. The
-// request may be dropped at any time: the worker keeps what it needs and ends on its own
-// within the timeout.
+// request may be dropped at any time: the worker keeps what it needs and ends on its own,
+// at the latest soon after Options::Deadline.
 class WebRequest {
  public:
   struct Options {
     // Limit for connecting and, separately, for each read of the answer.
     std::chrono::milliseconds Timeout{10000};
+    // Limit for the whole request, from Get() to the last byte of the body, redirects
+    // included; when it passes, the request's sockets are shut down and it fails.
+    std::chrono::milliseconds Deadline{20000};
+    // Largest body accepted, counted after any Content-Encoding is decoded and checked as
+    // it arrives, so a larger (or endless, or compressed) body fails without being kept.
+    size_t MaxBytes = 4 * 1024 * 1024;
   };
 
   // Starts a GET of `url` (http or https only). A malformed URL makes a request that is
@@ -32,11 +39,14 @@ class WebRequest {
   // Done with a 2xx answer.
   bool Succeeded() const { return IsDone() && _state->Error.empty(); }
   // Why the request failed ("" while running or on success): a malformed URL, a refused
-  // connection, a timeout, or an HTTP status outside 2xx ("HTTP 404").
+  // connection, a timeout, the deadline ("no complete answer within 20 s"), a body over
+  // the limit ("answer larger than 4194304 bytes"), or an HTTP status outside 2xx
+  // ("HTTP 404"). Failures name the URL without its query.
   const std::string& Error() const;
   // The HTTP status, 0 while running or when no answer came.
   int ResponseCode() const { return IsDone() ? _state->Code : 0; }
-  // The body of the answer, also of a non-2xx answer; "" while running.
+  // The body of the answer, also of a non-2xx answer; "" while running and when the
+  // request failed without a complete answer.
   const std::string& Text() const;
 
   // An awaiter for routines that waits (checked once per frame) until the request is done.

@@ -3,11 +3,17 @@
 #include <httplib.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include <fmt/format.h>
 
 #include "engine/routine/RoutineOwner.h"
 #include "engine/web/WebUrl.h"
@@ -73,10 +79,47 @@ TEST(WebUrlTest, RejectsMalformedUrlsSayingWhy) {
   }
 }
 
-// A local server on an ephemeral port of 127.0.0.1, run on its own thread.
+// A gzip stream (one member, as a server sends it) of `zeros` zero bytes; run-length
+// matching makes the 1 GiB bomb in about a second and as small as the best level does.
+std::string GzipOfZeros(size_t zeros) {
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_RLE) != Z_OK) return {};
+  const std::string in(1 << 20, '\0');
+  std::string out;
+  char buffer[1 << 16];
+  size_t left = zeros;
+  int flush = Z_NO_FLUSH;
+  while (flush != Z_FINISH) {
+    size_t n = std::min(left, in.size());
+    left -= n;
+    flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    z.avail_in = static_cast<uInt>(n);
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, flush);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+constexpr size_t kMiB = 1024 * 1024;
+// Decodes to 1100 MiB of zeros from about 1 MiB.
+constexpr size_t kBombZeros = 1100 * kMiB;
+// What the endless body sends at most, so a client without a limit still ends.
+constexpr size_t kEndlessCap = 64 * kMiB;
+
+// A local server on an ephemeral port of 127.0.0.1, run on its own thread. Besides plain
+// answers it has the slow, stalled, endless and compressed answers a hostile server gives;
+// every one of them ends by itself (bounded loops, released when the server goes).
 class LocalServer {
  public:
-  LocalServer() {
+  // `redirectTarget`: where /redirect points.
+  explicit LocalServer(std::string redirectTarget = "")
+      : _redirectTarget(std::move(redirectTarget)) {
     _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("world", "text/plain");
     });
@@ -86,9 +129,67 @@ class LocalServer {
     });
     // Answers only once the test lets it go.
     _server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(_mutex);
-      _release.wait_for(lock, 10s, [this] { return _released; });
+      Pause(10s);
       res.set_content("late", "text/plain");
+    });
+    _server.Get("/redirect", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_redirect(_redirectTarget);
+    });
+    // A chunked body of `count` bytes, one every `gap`.
+    auto trickle = [this](size_t count, std::chrono::milliseconds gap) {
+      return [this, count, gap](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider(
+            "application/octet-stream", [this, count, gap](size_t offset, httplib::DataSink& sink) {
+              if (offset == count) {
+                sink.done();
+                return true;
+              }
+              if (offset > 0 && Pause(gap)) return false;
+              return sink.write("x", 1);
+            });
+      };
+    };
+    _server.Get("/trickle", trickle(100, 50ms));
+    _server.Get("/slow", trickle(5, 50ms));
+    // Promises ten bytes, sends one and then nothing until released.
+    _server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(10, "application/octet-stream",
+                               [this](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset > 0) {
+                                   Pause(10s);
+                                   return false;
+                                 }
+                                 return sink.write("x", 1);
+                               });
+    });
+    // A chunked body that goes on until the client stops reading (or kEndlessCap).
+    _server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+      _endlessSent = 0;
+      _endlessOver = false;
+      res.set_chunked_content_provider(
+          "application/octet-stream",
+          [this](size_t offset, httplib::DataSink& sink) {
+            static const std::string block(64 * 1024, 'e');
+            if (offset >= kEndlessCap) {
+              sink.done();
+              return true;
+            }
+            if (!sink.write(block.data(), block.size())) return false;
+            _endlessSent += block.size();
+            return true;
+          },
+          [this](bool) { _endlessOver = true; });
+    });
+    _server.Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::string(std::stoul(req.matches[1]), 'a'), "application/octet-stream");
+    });
+    _server.Get(R"(/gzip/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(GzipOfZeros(std::stoul(req.matches[1])), "application/octet-stream");
+    });
+    _server.Get("/bomb", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(Bomb(), "application/octet-stream");
     });
     _port = _server.bind_to_any_port("127.0.0.1");
     _thread = std::thread([this] { _server.listen_after_bind(); });
@@ -106,14 +207,36 @@ class LocalServer {
   std::string Url(const char* path) const {
     return "http://127.0.0.1:" + std::to_string(_port) + path;
   }
+  // The gzip bomb /bomb serves, made once.
+  static const std::string& Bomb() {
+    static const std::string bomb = GzipOfZeros(kBombZeros);
+    return bomb;
+  }
+  // Bytes /endless got into the connection, once its answer is over (false on timeout).
+  bool EndlessSent(size_t& sent, std::chrono::milliseconds limit) const {
+    auto until = std::chrono::steady_clock::now() + limit;
+    while (!_endlessOver && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
+    sent = _endlessSent;
+    return _endlessOver;
+  }
 
  private:
+  // Waits `time` or until the server goes; true when it goes.
+  bool Pause(std::chrono::milliseconds time) {
+    std::unique_lock lock(_mutex);
+    return _release.wait_for(lock, time, [this] { return _released; });
+  }
+
   httplib::Server _server;
+  std::string _redirectTarget;
   std::thread _thread;
   int _port = 0;
   std::mutex _mutex;
   std::condition_variable _release;
   bool _released = false;
+  std::atomic<size_t> _endlessSent{0};
+  std::atomic<bool> _endlessOver{false};
 };
 
 // A port nobody listens on: bound once, then freed.
@@ -174,6 +297,105 @@ TEST(WebRequestTest, FailuresAreDoneWithAnError) {
         << request->Error();
     EXPECT_EQ(request->Text(), "");
   }
+}
+
+// The URL as an error shows it: without its query, which may hold keys.
+std::string Shown(const std::string& url) {
+  return url.substr(0, url.find('?'));
+}
+
+TEST(WebRequestTest, DeadlineEndsAnAnswerThatTakesTooLong) {
+  LocalServer silent;
+  LocalServer server(silent.Url("/hang"));
+  struct Row {
+    const char* name;
+    const char* path;
+    std::chrono::milliseconds deadline;
+    const char* body;  // nullptr: fails at the deadline
+  };
+  const Row rows[] = {
+      {"headers never come", "/hang", 500ms, nullptr},
+      {"body trickles a byte every 50 ms", "/trickle", 500ms, nullptr},
+      {"body stalls after its first byte", "/stall", 500ms, nullptr},
+      {"redirect to another server that never answers", "/redirect", 500ms, nullptr},
+      {"slow answer within the deadline", "/slow", 3000ms, "xxxxx"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string url = server.Url(row.path);
+    auto start = std::chrono::steady_clock::now();
+    // The per-read timeout alone would let every one of these run for seconds.
+    auto request = engine::WebRequest::Get(url, {.Timeout = 10s, .Deadline = row.deadline});
+    if (!WaitDone(*request, row.deadline + 2s)) {
+      ADD_FAILURE() << "not done " << (row.deadline + 2s).count() << " ms after the start";
+      continue;
+    }
+    auto took = std::chrono::steady_clock::now() - start;
+    if (row.body) {
+      EXPECT_TRUE(request->Succeeded()) << request->Error();
+      EXPECT_EQ(request->Text(), row.body);
+      continue;
+    }
+    EXPECT_FALSE(request->Succeeded());
+    EXPECT_EQ(request->Error(), "GET " + url + " failed: no complete answer within 0.5 s");
+    EXPECT_EQ(request->Text(), "");
+    EXPECT_GE(took, row.deadline - 50ms);
+    EXPECT_LT(took, row.deadline + 700ms) << "the worker ends soon after the deadline";
+  }
+}
+
+TEST(WebRequestTest, BodyOverTheLimitFailsWhileItArrives) {
+  LocalServer server;
+  ASSERT_LT(LocalServer::Bomb().size(), 2 * kMiB) << "the bomb is small on the wire";
+  const engine::WebRequest::Options defaults;
+  struct Row {
+    const char* name;
+    const char* path;
+    size_t maxBytes;
+    size_t bodySize;  // 0: fails at the limit
+  };
+  const Row rows[] = {
+      {"exactly the limit", "/size/65536", 65536, 65536},
+      {"one byte over the limit", "/size/65537", 65536, 0},
+      {"exactly the default limit", "/size/4194304", defaults.MaxBytes, 4194304},
+      {"one byte over the default limit", "/size/4194305", defaults.MaxBytes, 0},
+      {"query kept out of the error", "/size/65537?key=secret", 65536, 0},
+      {"gzip decoding to exactly the limit", "/gzip/65536", 65536, 65536},
+      {"gzip decoding to one byte over the limit", "/gzip/65537", 65536, 0},
+      {"gzip bomb", "/bomb", kMiB, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string url = server.Url(row.path);
+    auto request = engine::WebRequest::Get(url, {.Timeout = 2s, .MaxBytes = row.maxBytes});
+    if (!WaitDone(*request, 5s)) {
+      ADD_FAILURE() << "not done 5 s after the start";
+      continue;
+    }
+    if (row.bodySize) {
+      EXPECT_TRUE(request->Succeeded()) << request->Error();
+      EXPECT_EQ(request->Text().size(), row.bodySize);
+      continue;
+    }
+    EXPECT_FALSE(request->Succeeded());
+    EXPECT_EQ(request->Error(),
+              fmt::format("GET {} failed: answer larger than {} bytes", Shown(url), row.maxBytes));
+    EXPECT_EQ(request->Text().size(), 0u);
+  }
+}
+
+TEST(WebRequestTest, EndlessBodyIsCutNearTheLimit) {
+  LocalServer server;
+  std::string url = server.Url("/endless");
+  auto request = engine::WebRequest::Get(url, {.Timeout = 2s, .MaxBytes = kMiB});
+  ASSERT_TRUE(WaitDone(*request, 5s));
+  EXPECT_FALSE(request->Succeeded());
+  EXPECT_EQ(request->Error(), "GET " + url + " failed: answer larger than 1048576 bytes");
+  size_t sent = 0;
+  ASSERT_TRUE(server.EndlessSent(sent, 3s)) << "the server sees the client go";
+  // What the client read is at most what went out; beyond the limit only what the
+  // sockets on both sides buffer (a few MiB on loopback) got out.
+  EXPECT_LT(sent, kMiB + 16 * kMiB);
 }
 
 TEST(WebRequestTest, MalformedUrlIsDoneAtOnce) {
