@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/DemoScene.h"
+#include "engine/gfx/Image.h"
+#include "engine/models/Geometry.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Layers.h"
+#include "src/ui/SceneDirector.h"
+#include "src/ui/transitions/TransitionComponents.h"
+#include "src/ui/transitions/TransitionFade.h"
+#include "src/util/TweenFunc.h"
+#include "tests/src/ui/UIFixture.h"
+
+namespace {
+
+// The sample screen over a small lit 3D scene in a real (hidden) window, photographed
+// before a fade and halfway through its cover. Skipped where no OpenGL 3.3 context can be
+// made. The pictures go to the test's temporary folder (or VELMOTH_SCREENSHOT_DIR).
+class MidFadeScreenshotTest : public ui_test::UIFixture {
+ protected:
+  void SetUp() override {
+    Velmoth::Common::UI::RegisterTransitionComponents();
+    engine::WindowOptions options;
+    options.Hidden = true;
+    options.VSync = false;
+    options.Width = 540;
+    options.Height = 960;
+    auto window = engine::Window::Create(options);
+    if (!window) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.ErrorMessage();
+    _window = std::move(window.Value());
+    _window->PumpEvents(world);
+    auto status = world.System<engine::Renderer>().InitGraphics();
+    ASSERT_TRUE(status.Ok()) << status.ErrorMessage();
+    renderer = &world.System<engine::Renderer>();
+
+    // The UI camera draws the UI layer only, over the 3D picture.
+    camera->ClearFlags = engine::CameraClearFlags::Nothing;
+    camera->CullingMask = engine::Layers::Mask(engine::Layers::NameToLayer("UI"));
+    camera->Depth = 10;
+  }
+  void TearDown() override {
+    // The GL objects go before the window's context does.
+    if (renderer) renderer->ShutdownGraphics();
+  }
+
+  // A floor, a few coloured blocks and a light, seen from above at an angle.
+  void BuildScene() {
+    engine::SceneObject* cam = world.CreateObject("MainCamera");
+    cam->SetTag("MainCamera");
+    cam->GetTransform().SetPosition({0, 12, -6});
+    cam->GetTransform().SetEulerAngles({62, 0, 0});
+    auto* c = cam->AddComponent<engine::Camera>();
+    c->FieldOfView = 45;
+    c->BackgroundColor = {0.55f, 0.75f, 0.95f, 1};
+    c->CullingMask = ~engine::Layers::Mask(engine::Layers::NameToLayer("UI"));
+
+    engine::SceneObject* sun = world.CreateObject("Sun");
+    sun->GetTransform().SetEulerAngles({50, 30, 0});
+    sun->AddComponent<engine::Light>();
+
+    auto box = std::make_shared<engine::Mesh>(engine::geometry::Box({1, 1, 1}));
+    box->RecalculateBounds();
+    auto add = [&](const char* name, engine::Vector3 at, engine::Vector3 size,
+                   engine::Color color) {
+      engine::SceneObject* o = world.CreateObject(name);
+      o->GetTransform().SetPosition(at);
+      o->GetTransform().SetLocalScale(size);
+      auto* r = o->AddComponent<engine::MeshRenderer>();
+      r->SetMesh(box);
+      r->SurfaceMaterial.BaseColor = color;
+    };
+    add("Floor", {0, -0.5f, 0}, {8, 1, 10}, {0.85f, 0.8f, 0.7f, 1});
+    const engine::Color colors[] = {{0.9f, 0.2f, 0.2f, 1},
+                                    {0.2f, 0.7f, 0.3f, 1},
+                                    {0.2f, 0.4f, 0.9f, 1},
+                                    {0.95f, 0.8f, 0.1f, 1}};
+    for (int i = 0; i < 8; ++i)
+      add("Block", {-3.0f + (i % 4) * 2.0f, 0.5f, -2.5f + (i / 4) * 4.0f}, {1.2f, 1, 1.2f},
+          colors[i % 4]);
+  }
+
+  // The game's demo: catalogue objects dropped into the walled box, left to come to rest
+  // so the pictures before and after the fade show the same pile.
+  void BuildDemoScene() {
+    engine::Resources::SetRoot(std::filesystem::path(VELMOTH_SOURCE_DIR) / "assets");
+    demo = std::make_unique<Game::DemoScene>(world);
+    demo->Build({.Kinds = 20, .Copies = 3, .Canvas = false});
+    engine::Resources::SetRoot(assets);
+    ASSERT_TRUE(demo->UsesCatalogue());
+    auto& physics = world.System<engine::PhysicsWorld>();
+    ASSERT_TRUE(runner.RunUntil([&] { return physics.AwakeBodyCount() == 0; }, 900));
+  }
+
+  // Shows the sample screen, photographs it before a fade and halfway through its cover,
+  // and checks that the cover dims the whole picture evenly and leaves it as it was.
+  void PhotographMidFade(const std::string& name);
+
+  std::shared_ptr<engine::Image> Picture() {
+    auto image = renderer->ReadScreen();
+    EXPECT_NE(image, nullptr);
+    return image;
+  }
+  static std::string OutputPath(const std::string& name) {
+    const char* dir = std::getenv("VELMOTH_SCREENSHOT_DIR");
+    std::string base = dir && *dir ? std::string(dir) + "/" : ::testing::TempDir();
+    return base + name;
+  }
+  static float Luminance(engine::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
+  static float MeanLuminance(const engine::Image& image) {
+    double sum = 0;
+    for (int y = 0; y < image.Height(); y += 4)
+      for (int x = 0; x < image.Width(); x += 4) sum += Luminance(image.GetPixel(x, y));
+    return static_cast<float>(sum / ((image.Height() / 4) * (image.Width() / 4)));
+  }
+
+  // Declared after the fixture's world: destroyed first, after TearDown freed the GL side.
+  std::unique_ptr<engine::Window> _window;
+  engine::Renderer* renderer = nullptr;
+  std::unique_ptr<Game::DemoScene> demo;
+};
+
+void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
+  MakeManager();
+  auto* screen = manager->ShowUIOnTop<Velmoth::Common::UI::UIController>("SampleScreen");
+  ASSERT_NE(screen, nullptr);
+  auto* director =
+      world.CreateObject("SceneDirector")->AddComponent<Velmoth::Common::SceneDirector>();
+  RunFrames(30);  // past the screen's 0.25 s "Show" animation
+  auto before = Picture();
+  ASSERT_NE(before, nullptr);
+  EXPECT_TRUE(before->SavePng(OutputPath(name + "_before_fade.png")));
+
+  auto fade = std::make_shared<Velmoth::Common::TransitionFade>();
+  fade->duration = 0.667f;
+  fade->tweenOut = Velmoth::Common::Utils::TweenFunc::TweenType::Sine_EaseOut;
+  fade->tweenIn = Velmoth::Common::Utils::TweenFunc::TweenType::Sine_EaseInOut;
+  director->Transition(fade);
+  for (int i = 0; i < 60 && fade->Alpha() < 0.5f; ++i) RunFrame();
+  const float alpha = fade->Alpha();
+  ASSERT_GE(alpha, 0.5f);
+  ASSERT_LT(alpha, 0.9f);  // still part-way: the picture shows through
+  auto mid = Picture();
+  ASSERT_NE(mid, nullptr);
+  const std::string path = OutputPath(name + "_mid_fade.png");
+  EXPECT_TRUE(mid->SavePng(path));
+  std::printf("mid-fade picture (cover alpha %.2f): %s\n", alpha, path.c_str());
+
+  // The whole picture darkens by about the cover's alpha, and is not yet black.
+  const float b = MeanLuminance(*before), m = MeanLuminance(*mid);
+  EXPECT_GT(b, 0.15f) << "the picture before the fade should show the scene and the screen";
+  EXPECT_LT(m, b * (1 - alpha) + 0.08f);
+  EXPECT_GT(m, b * (1 - alpha) - 0.08f);
+  // Point by point as well: the cream panel, its orange header and the green button.
+  struct Spot {
+    const char* name;
+    float x, y;  // screen pixels from the bottom-left, for a 540 x 960 window
+  };
+  const Spot spots[] = {{"panel", 270, 560}, {"header", 100, 680}, {"button", 150, 350}};
+  for (const Spot& s : spots) {
+    SCOPED_TRACE(s.name);
+    engine::Color was =
+        before->GetPixel(static_cast<int>(s.x), before->Height() - 1 - static_cast<int>(s.y));
+    engine::Color now =
+        mid->GetPixel(static_cast<int>(s.x), mid->Height() - 1 - static_cast<int>(s.y));
+    ASSERT_GT(Luminance(was), 0.2f);
+    EXPECT_NEAR(Luminance(now) / Luminance(was), 1 - alpha, 0.12f);
+  }
+
+  // The fade runs on to the end and leaves the picture as it was.
+  for (int i = 0; i < 120 && director->IsRunningTransition(); ++i) RunFrame();
+  EXPECT_FALSE(director->IsRunningTransition());
+  RunFrame();
+  auto after = Picture();
+  ASSERT_NE(after, nullptr);
+  EXPECT_NEAR(MeanLuminance(*after), b, 0.02f);
+}
+
+TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCover) {
+  BuildScene();
+  PhotographMidFade("velmoth_sample_screen");
+}
+
+TEST_F(MidFadeScreenshotTest, OverTheDemoSceneTheSampleScreenDimsEvenlyToo) {
+  BuildDemoScene();
+  PhotographMidFade("velmoth_sample_screen_over_demo");
+}
+
+}  // namespace
