@@ -164,6 +164,7 @@ def is_test_path(path):
 def check_includes(rules, root, folders_by_length):
     errors = []
     exposing = {}  # project header -> backend it includes
+    orphans = set()  # files outside every module, reported once
     includes = []  # (file, line number, kind, target)
     for path in project_files(root):
         if not path.endswith(SOURCE_EXTENSIONS):
@@ -206,7 +207,8 @@ def check_includes(rules, root, folders_by_length):
             errors.append(f"{path}:{number}: product code includes test code {resolved}")
             continue
         if mine is None:
-            if tier_of_path(path) is not None:
+            if tier_of_path(path) is not None and path not in orphans:
+                orphans.add(path)
                 errors.append(f"{path}:{number}: {path} belongs to no module of docs/layers.txt")
             continue
         if theirs is None:

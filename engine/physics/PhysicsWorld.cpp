@@ -5,65 +5,32 @@
 
 #include <algorithm>
 #include <array>
-#include <cfloat>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/BodyState.h"
+#include "engine/physics/BulletConversions.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/ConvexHullCollider.h"
-#include "engine/physics/MeshCollider.h"
-#include "engine/physics/SphereCollider.h"
+#include "engine/physics/ColliderState.h"
+#include "engine/physics/RestingBodyFreezer.h"
+#include "engine/physics/ShapeBuilder.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
 namespace engine {
 namespace {
 
-// A pile rests when its bodies stay below these speeds for kDeactivationSeconds.
-constexpr float kLinearSleepThreshold = 0.3f;
-constexpr float kAngularSleepThreshold = 0.5f;
+// Bullet puts a pile to sleep when its bodies stay below the sleep speeds for this long.
 constexpr float kDeactivationSeconds = 1.0f;
-constexpr float kHullMargin = 0.04f;
 // Enough to stop round bodies rolling across the floor within a second or two.
 constexpr float kRollingFriction = 0.1f;
-// Collision cost grows with a hull's points (every support query scans them all); this
-// many keep a model's outline to within a few percent of its size, inside the margin.
-constexpr size_t kBodyHullPoints = 24;
 // A pile of small objects converges in fewer iterations than Bullet's default 10.
 constexpr int kSolverIterations = 7;
 // Longest ray Bullet is asked to cast; longer ones lose precision for nothing.
 constexpr float kMaxRayLength = 1e5f;
-// A body below the sleep speeds for this long is frozen on its own, without waiting for
-// the rest of its pile; a moving body touching it faster than kWakeSpeed frees it again.
-constexpr float kFreezeSeconds = 0.4f;
-constexpr float kWakeSpeed = 0.6f;
-// A frozen body rests on another when their contact normal is this close to upright
-// (cosine); waking the lower one wakes it too.
-constexpr float kRestingNormal = 0.3f;
-
-btVector3 ToBt(const Vector3& v) {
-  return {v.x, v.y, v.z};
-}
-btQuaternion ToBt(const Quaternion& q) {
-  return {q.x, q.y, q.z, q.w};
-}
-Vector3 FromBt(const btVector3& v) {
-  return {v.x(), v.y(), v.z()};
-}
-Quaternion FromBt(const btQuaternion& q) {
-  return glm::normalize(Quaternion(q.w(), q.x(), q.y(), q.z()));
-}
-btTransform Pose(const Vector3& p, const Quaternion& q) {
-  return btTransform(ToBt(q), ToBt(p));
-}
 
 bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb,
               float tolerance) {
@@ -75,172 +42,11 @@ float DragToDamping(float drag) {
   return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
 }
 
-// A convex hull whose world bounds hug its points, with a fast farthest-point search.
-// Bullet's own hull turns its local box with the body, which at 45 degrees is half again
-// as wide and makes the broadphase report twice the pairs in a pile, each of them a full
-// narrowphase test; and it scans its points one by one for every support query of GJK,
-// the narrowphase's most frequent call. This one keeps the points as columns and scans
-// four at a time. It reports itself as a custom polyhedral shape, so that Bullet's
-// collision code calls its support function instead of the built-in hull's.
-class TightHullShape : public btConvexHullShape {
- public:
-  TightHullShape() { m_shapeType = CUSTOM_POLYHEDRAL_SHAPE_TYPE; }
-
-  // Copies the points into columns; call once after the last addPoint.
-  void CachePoints() {
-    int n = getNumPoints();
-    size_t padded = (static_cast<size_t>(n) + 3) & ~size_t{3};
-    _x.assign(padded, 0);
-    _y.assign(padded, 0);
-    _z.assign(padded, 0);
-    _points.resize(static_cast<size_t>(n));
-    const btVector3* points = getUnscaledPoints();
-    for (size_t i = 0; i < padded; ++i) {
-      // The tail repeats the first point, which never beats it.
-      btVector3 p = n > 0 ? points[i < static_cast<size_t>(n) ? i : 0] * getLocalScaling()
-                          : btVector3(0, 0, 0);
-      if (i < static_cast<size_t>(n)) _points[i] = p;
-      _x[i] = p.x();
-      _y[i] = p.y();
-      _z[i] = p.z();
-    }
-  }
-
-  // The first of the points farthest along `dir`, as Bullet's own hull picks it.
-  btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override {
-    if (_points.empty()) return btVector3(0, 0, 0);
-    size_t count = _x.size();
-    size_t best = 0;
-#if defined(__SSE2__)
-    __m128 dx = _mm_set1_ps(dir.x()), dy = _mm_set1_ps(dir.y()), dz = _mm_set1_ps(dir.z());
-    __m128 top = _mm_set1_ps(-FLT_MAX);
-    __m128i topIndex = _mm_setzero_si128();
-    __m128i index = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i step = _mm_set1_epi32(4);
-    for (size_t i = 0; i < count; i += 4) {
-      __m128 dot = _mm_add_ps(
-          _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&_x[i]), dx), _mm_mul_ps(_mm_loadu_ps(&_y[i]), dy)),
-          _mm_mul_ps(_mm_loadu_ps(&_z[i]), dz));
-      __m128i above = _mm_castps_si128(_mm_cmpgt_ps(dot, top));
-      top = _mm_max_ps(top, dot);
-      topIndex = _mm_or_si128(_mm_and_si128(above, index), _mm_andnot_si128(above, topIndex));
-      index = _mm_add_epi32(index, step);
-    }
-    __m128 m = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-    auto lanes = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpeq_ps(top, m)));
-    alignas(16) int32_t indices[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(indices), topIndex);
-    best = static_cast<size_t>(indices[__builtin_ctz(lanes)]);
-    // Several lanes tie only on symmetric hulls: the first point wins, as in Bullet.
-    for (lanes &= lanes - 1; lanes; lanes &= lanes - 1)
-      best = std::min(best, static_cast<size_t>(indices[__builtin_ctz(lanes)]));
-#else
-    float bestDot = -FLT_MAX;
-    for (size_t i = 0; i < count; ++i) {
-      float dot = _x[i] * dir.x() + _y[i] * dir.y() + _z[i] * dir.z();
-      if (dot > bestDot) {
-        bestDot = dot;
-        best = i;
-      }
-    }
-#endif
-    return _points[best < _points.size() ? best : 0];
-  }
-
-  void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* dirs, btVector3* out,
-                                                         int count) const override {
-    for (int i = 0; i < count; ++i) out[i] = localGetSupportingVertexWithoutMargin(dirs[i]);
-  }
-
-  void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
-    const btMatrix3x3& basis = t.getBasis();
-    const btVector3& scale = getLocalScaling();
-    const btVector3* points = getUnscaledPoints();
-    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-    for (int i = 0; i < getNumPoints(); ++i) {
-      btVector3 w = basis * (points[i] * scale);
-      lo.setMin(w);
-      hi.setMax(w);
-    }
-    if (getNumPoints() == 0) lo = hi = btVector3(0, 0, 0);
-    btVector3 margin(getMargin(), getMargin(), getMargin());
-    aabbMin = t.getOrigin() + lo - margin;
-    aabbMax = t.getOrigin() + hi + margin;
-  }
-
- private:
-  std::vector<float> _x, _y, _z;
-  std::vector<btVector3> _points;
-};
-
-// The dispatcher of one world; its near callback lets the world see every tested pair.
-struct WorldDispatcher : btCollisionDispatcher {
-  using btCollisionDispatcher::btCollisionDispatcher;
-  PhysicsWorld::Impl* Owner = nullptr;
-};
-
-void FreezingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                          const btDispatcherInfo& info);
-
 }  // namespace
-
-// One collider as physics knows it: its built shape and where it sits in its Bullet object.
-struct ColliderState;
-
-// One Bullet object: a rigid body with its colliders, or one static collider.
-struct BodyState {
-  RigidBody* Rb = nullptr;  // null for a static collider
-  ColliderState* StaticCollider = nullptr;
-  std::vector<ColliderState*> Colliders;  // attached, in attach order
-  std::vector<ColliderState*> Children;   // colliders with a shape, in compound order
-  std::unique_ptr<btRigidBody> Object;
-  std::unique_ptr<btCompoundShape> Compound;  // when the shape is not one collider's own
-  std::unique_ptr<btEmptyShape> Empty;
-  btTransform ShapeOffset = btTransform::getIdentity();  // Bullet frame in the owner's frame
-  bool InWorld = false;
-  bool Dirty = true;
-  // A resting dynamic body taken out of the simulation: static in Bullet (mass 0) until
-  // something wakes it, when FrozenMass and FrozenInertia are given back.
-  bool Frozen = false;
-  // Just woken by code: frozen bodies resting on it wake before the next step.
-  bool WakeResting = false;
-  float CalmSeconds = 0;  // how long it has stayed below the sleep speeds
-  float FrozenMass = 0;
-  btVector3 FrozenInertia{0, 0, 0};
-  int Group = 0;
-  int Mask = 0;
-  Vector3 LastPosition{0};
-  Quaternion LastRotation{1, 0, 0, 0};
-
-  Transform& OwnerTransform() const;
-};
-
-struct ColliderState {
-  Collider* Owner = nullptr;
-  BodyState* Body = nullptr;                // where it is attached; null: nowhere yet
-  std::unique_ptr<BodyState> OwnStatic;     // its own Bullet object when static
-  std::unique_ptr<btCollisionShape> Shape;  // null when it has no shape (empty mesh)
-  std::unique_ptr<btTriangleMesh> Triangles;
-  std::shared_ptr<const Mesh> HullSource;  // mesh the cached hull was made from
-  size_t HullLimit = 0;                    // and the most points it was allowed
-  std::vector<Vector3> HullPoints;
-  uint64_t BuiltVersion = 0;
-  Vector3 BuiltScale{0};
-  bool BuiltForBody = false;
-  int Layer = 0;
-  // Pose relative to the body's transform when it was built (compound placement).
-  Vector3 RelativePosition{0};
-  Quaternion RelativeRotation{1, 0, 0, 0};
-};
-
-Transform& BodyState::OwnerTransform() const {
-  return Rb ? Rb->GetTransform() : StaticCollider->Owner->GetTransform();
-}
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration Config;
-  WorldDispatcher Dispatcher{&Config};
+  RestingBodyFreezer::Dispatcher Dispatcher{&Config};
   btDbvtBroadphase Broadphase;
   btSequentialImpulseConstraintSolver Solver;
   btDiscreteDynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
@@ -249,21 +55,10 @@ struct PhysicsWorld::Impl {
   // Every collider looks up its body before each step: a pile would make a list scan square.
   std::unordered_map<const RigidBody*, BodyState*> BodyOf;
   std::array<uint32_t, 32> Matrix;
-  // Collision points of the hulls bodies use, by the hull they were reduced from; the
-  // copies of one model share them.
-  struct ReducedHull {
-    std::weak_ptr<const ConvexHull> Source;
-    std::vector<Vector3> Points;
-  };
-  std::unordered_map<const ConvexHull*, ReducedHull> ReducedHulls;
-  bool FreezeResting = true;
-  bool InStep = false;
-  bool WakeRestingPending = false;
-  btManifoldArray PairManifolds;  // scratch of the near callback
+  ShapeBuilder Shapes;
+  RestingBodyFreezer Freezer{Dynamics, Dispatcher, Broadphase, Bodies};
 
   Impl() {
-    Dispatcher.Owner = this;
-    Dispatcher.setNearCallback(&FreezingNearCallback);
     Matrix.fill(Layers::All);
     Dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Sleeping bodies keep their bounds; whoever moves one outside a step updates them.
@@ -272,21 +67,6 @@ struct PhysicsWorld::Impl {
     Dynamics.getSolverInfo().m_numIterations = kSolverIterations;
     // Bullet keeps this one setting process-wide; every world here wants the same.
     gDeactivationTime = kDeactivationSeconds;
-  }
-
-  // At most kBodyHullPoints of `hull`'s points, reduced once per hull.
-  const std::vector<Vector3>& BodyHullPoints(const std::shared_ptr<const ConvexHull>& hull) {
-    if (hull->Points.size() <= kBodyHullPoints) return hull->Points;
-    auto found = ReducedHulls.find(hull.get());
-    // An expired entry may name a new hull at the same address: reduce again.
-    if (found != ReducedHulls.end() && found->second.Source.lock() == hull)
-      return found->second.Points;
-    if (ReducedHulls.size() >= 64)
-      std::erase_if(ReducedHulls, [](const auto& e) { return e.second.Source.expired(); });
-    ReducedHull& entry = ReducedHulls[hull.get()];
-    entry.Source = hull;
-    entry.Points = ConvexHull::FromPoints(hull->Points, kBodyHullPoints).Points;
-    return entry.Points;
   }
 
   ~Impl() {
@@ -305,171 +85,11 @@ struct PhysicsWorld::Impl {
     return found == BodyOf.end() ? nullptr : found->second;
   }
 
-  static BodyState* StateOf(const btCollisionObject* object) {
-    return static_cast<BodyState*>(object->getUserPointer());
-  }
-
-  // Takes a resting body out of the simulation: it stays where it is, as a static object
-  // that others still collide with and rest on.
-  void Freeze(BodyState& b) {
-    btRigidBody& o = *b.Object;
-    b.FrozenMass = 1 / o.getInvMass();
-    b.FrozenInertia = o.getLocalInertia();
-    o.setLinearVelocity(btVector3(0, 0, 0));
-    o.setAngularVelocity(btVector3(0, 0, 0));
-    o.setMassProps(0, btVector3(0, 0, 0));
-    o.updateInertiaTensor();
-    o.forceActivationState(ISLAND_SLEEPING);
-    b.Frozen = true;
-  }
-
-  // Gives a frozen body back to the simulation, awake and still. `wakeResting` also wakes,
-  // before the next step, the frozen bodies resting on it (it may no longer carry them).
-  void Thaw(BodyState& b, bool wakeResting) {
-    if (!b.Frozen) return;
-    b.Frozen = false;
-    b.CalmSeconds = 0;
-    btRigidBody& o = *b.Object;
-    o.setMassProps(b.FrozenMass, b.FrozenInertia);
-    o.updateInertiaTensor();
-    o.setLinearVelocity(btVector3(0, 0, 0));
-    o.setAngularVelocity(btVector3(0, 0, 0));
-    o.forceActivationState(ACTIVE_TAG);
-    o.setDeactivationTime(0);
-    // Woken inside a step, after the world applied gravity to the awake bodies.
-    if (InStep) o.applyGravity();
-    if (wakeResting) {
-      b.WakeResting = true;
-      WakeRestingPending = true;
-    }
-  }
-
-  // Wakes a body for game code (a frozen one is thawed first); what rests on it wakes too,
-  // since code is about to move it.
-  void Wake(BodyState& b) {
-    Thaw(b, false);
-    b.Object->activate(true);
-    b.WakeResting = true;
-    WakeRestingPending = true;
-  }
-
-  // Wakes, body by body upwards, the frozen bodies resting on those just woken by code.
-  void WakeRestingBodies() {
-    if (!WakeRestingPending) return;
-    WakeRestingPending = false;
-    btVector3 up = -Dynamics.getGravity();
-    if (up.length2() > 0) {
-      up.normalize();
-      for (bool woke = true; woke;) {
-        woke = false;
-        for (int i = 0; i < Dispatcher.getNumManifolds(); ++i) {
-          btPersistentManifold* m = Dispatcher.getManifoldByIndexInternal(i);
-          int n = m->getNumContacts();
-          if (n == 0) continue;
-          BodyState* a = StateOf(m->getBody0());
-          BodyState* b = StateOf(m->getBody1());
-          if (!(a->WakeResting && b->Frozen) && !(b->WakeResting && a->Frozen)) continue;
-          // The normal on the second body points towards the first.
-          float upright = 0;
-          for (int k = 0; k < n; ++k) upright += m->getContactPoint(k).m_normalWorldOnB.dot(up);
-          upright /= static_cast<float>(n);
-          if (b->WakeResting && a->Frozen && upright > kRestingNormal) {
-            Thaw(*a, true);
-            woke = true;
-          } else if (a->WakeResting && b->Frozen && upright < -kRestingNormal) {
-            Thaw(*b, true);
-            woke = true;
-          }
-        }
-      }
-    }
-    for (auto& b : Bodies) b->WakeResting = false;
-  }
-
-  // After the narrowphase tested a pair: a frozen body touched by a moving one (dynamic or
-  // kinematic) faster than kWakeSpeed at a contact point wakes, in time for the solver to
-  // treat the contact as one between two bodies.
-  void CheckFrozenPair(btBroadphasePair& pair) {
-    if (!pair.m_algorithm) return;
-    BodyState* a = StateOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    BodyState* b = StateOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (a->Frozen == b->Frozen) return;
-    BodyState& frozen = a->Frozen ? *a : *b;
-    BodyState& mover = a->Frozen ? *b : *a;
-    if (!mover.Rb || !mover.Object->isActive()) return;
-    const btRigidBody& o = *mover.Object;
-    // A kinematic body pushes with whatever speed code gives it.
-    float wakeSpeed = o.isKinematicObject() ? 1e-3f : kWakeSpeed;
-    PairManifolds.resize(0);
-    pair.m_algorithm->getAllContactManifolds(PairManifolds);
-    for (int i = 0; i < PairManifolds.size(); ++i) {
-      const btPersistentManifold* m = PairManifolds[i];
-      bool moverFirst = m->getBody0() == &o;
-      for (int k = 0; k < m->getNumContacts(); ++k) {
-        const btManifoldPoint& p = m->getContactPoint(k);
-        const btVector3& at = moverFirst ? p.m_positionWorldOnA : p.m_positionWorldOnB;
-        btVector3 v = o.getVelocityInLocalPoint(at - o.getCenterOfMassPosition());
-        if (v.length2() > wakeSpeed * wakeSpeed) {
-          Thaw(frozen, false);
-          return;
-        }
-      }
-    }
-  }
-
-  // After a step: bodies that stayed below the sleep speeds for kFreezeSeconds freeze.
-  void FreezeRestingBodies(float seconds) {
-    if (!FreezeResting) return;
-    for (auto& bp : Bodies) {
-      BodyState& b = *bp;
-      if (!b.Object || !b.InWorld || b.Frozen || b.Rb->_isKinematic) continue;
-      const btRigidBody& o = *b.Object;
-      // Asleep with its island: Bullet already skips it.
-      if (!o.isActive()) {
-        b.CalmSeconds = 0;
-        continue;
-      }
-      bool calm =
-          o.getLinearVelocity().length2() < kLinearSleepThreshold * kLinearSleepThreshold &&
-          o.getAngularVelocity().length2() < kAngularSleepThreshold * kAngularSleepThreshold;
-      b.CalmSeconds = calm ? b.CalmSeconds + seconds : 0;
-      if (b.CalmSeconds >= kFreezeSeconds) Freeze(b);
-    }
-  }
-
-  void ThawAll() {
-    for (auto& b : Bodies)
-      if (b->Frozen) Wake(*b);
-  }
-
-  // Wakes every body whose bounds touch `object`'s, so nothing is left resting on air.
-  void WakeNeighbours(btCollisionObject* object) {
-    struct Waker : btBroadphaseAabbCallback {
-      Impl* World;
-      btCollisionObject* Self;
-      bool process(const btBroadphaseProxy* proxy) override {
-        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (other == Self) return true;
-        if (BodyState* b = StateOf(other); b && b->Frozen)
-          World->Thaw(*b, true);
-        else if (!other->isStaticOrKinematicObject())
-          other->activate(true);
-        return true;
-      }
-    } waker;
-    waker.World = this;
-    waker.Self = object;
-    btVector3 lo, hi;
-    object->getCollisionShape()->getAabb(object->getWorldTransform(), lo, hi);
-    btVector3 pad(0.05f, 0.05f, 0.05f);
-    Broadphase.aabbTest(lo - pad, hi + pad, waker);
-  }
-
   void RemoveFromWorld(BodyState& b, bool wake = true) {
     if (!b.InWorld) return;
     // Out of the world a body is never frozen, so it enters again as what it is.
-    Thaw(b, false);
-    if (wake) WakeNeighbours(b.Object.get());
+    Freezer.Thaw(b, false);
+    if (wake) Freezer.WakeNeighbours(b.Object.get());
     Dynamics.removeRigidBody(b.Object.get());
     b.InWorld = false;
   }
@@ -515,104 +135,6 @@ struct PhysicsWorld::Impl {
       }
     }
     return nullptr;
-  }
-
-  void BuildShape(ColliderState& cs, bool forBody) {
-    Collider& c = *cs.Owner;
-    Vector3 s = glm::abs(c.GetTransform().LossyScale());
-    cs.Shape.reset();
-    cs.Triangles.reset();
-    cs.BuiltVersion = c.ShapeVersion();
-    cs.BuiltScale = c.GetTransform().LossyScale();
-    cs.BuiltForBody = forBody;
-    auto hullShape = [&](const std::vector<Vector3>& points) {
-      if (points.empty()) return;
-      auto hull = std::make_unique<TightHullShape>();
-      for (const Vector3& p : points) hull->addPoint(ToBt(p * s), false);
-      hull->CachePoints();
-      hull->recalcLocalAabb();
-      btVector3 lo, hi;
-      hull->getAabb(btTransform::getIdentity(), lo, hi);
-      btVector3 half = (hi - lo) * 0.5f;
-      float thinnest = std::min({half.x(), half.y(), half.z()});
-      // Hulls of thin models get a margin they can carry; static ones none at all.
-      hull->setMargin(forBody ? std::min(kHullMargin, 0.15f * thinnest) : 0.0f);
-      cs.Shape = std::move(hull);
-    };
-    switch (c.Kind()) {
-      case ColliderKind::Box: {
-        Vector3 half = glm::abs(static_cast<BoxCollider&>(c).Size() * s) * 0.5f;
-        auto box = std::make_unique<btBoxShape>(ToBt(half));
-        if (!forBody) box->setMargin(0);
-        cs.Shape = std::move(box);
-        break;
-      }
-      case ColliderKind::Sphere: {
-        float r = std::fabs(static_cast<SphereCollider&>(c).Radius()) * std::max({s.x, s.y, s.z});
-        cs.Shape = std::make_unique<btSphereShape>(r);
-        break;
-      }
-      case ColliderKind::Capsule: {
-        auto& cap = static_cast<CapsuleCollider&>(c);
-        int axis = std::clamp(cap.Direction(), 0, 2);
-        float across = axis == 0   ? std::max(s.y, s.z)
-                       : axis == 1 ? std::max(s.x, s.z)
-                                   : std::max(s.x, s.y);
-        float r = std::fabs(cap.Radius()) * across;
-        float h = std::max(0.0f, std::fabs(cap.Height()) * s[axis] - 2 * r);
-        if (axis == 0)
-          cs.Shape = std::make_unique<btCapsuleShapeX>(r, h);
-        else if (axis == 1)
-          cs.Shape = std::make_unique<btCapsuleShape>(r, h);
-        else
-          cs.Shape = std::make_unique<btCapsuleShapeZ>(r, h);
-        break;
-      }
-      case ColliderKind::ConvexHull: {
-        auto& hc = static_cast<ConvexHullCollider&>(c);
-        if (hc.Hull()) hullShape(forBody ? BodyHullPoints(hc.Hull()) : hc.Hull()->Points);
-        break;
-      }
-      case ColliderKind::Mesh: {
-        auto& mc = static_cast<MeshCollider&>(c);
-        const auto& mesh = mc.SharedMesh();
-        if (!mesh || mesh->Vertices.empty()) break;
-        if (mc.Convex() || forBody) {
-          if (!mc.Convex())
-            Log::Warning("MeshCollider on '{}': a rigid body takes the convex hull of its mesh",
-                         c.Object().Name());
-          size_t limit = forBody ? kBodyHullPoints : ConvexHull::DefaultMaxPoints;
-          if (cs.HullSource != mesh || cs.HullLimit != limit) {
-            std::vector<Vector3> positions;
-            positions.reserve(mesh->Vertices.size());
-            for (const auto& v : mesh->Vertices) positions.push_back(v.Position);
-            cs.HullPoints = ConvexHull::FromPoints(positions, limit).Points;
-            cs.HullSource = mesh;
-            cs.HullLimit = limit;
-          }
-          hullShape(cs.HullPoints);
-          break;
-        }
-        auto tris = std::make_unique<btTriangleMesh>();
-        const auto& idx = mesh->Indices;
-        const auto& vs = mesh->Vertices;
-        for (size_t i = 0; i + 2 < idx.size(); i += 3) {
-          if (idx[i] >= vs.size() || idx[i + 1] >= vs.size() || idx[i + 2] >= vs.size()) {
-            Log::Error("MeshCollider on '{}': triangle {} indexes past the {} vertices",
-                       c.Object().Name(), i / 3, vs.size());
-            continue;
-          }
-          tris->addTriangle(ToBt(vs[idx[i]].Position * s), ToBt(vs[idx[i + 1]].Position * s),
-                            ToBt(vs[idx[i + 2]].Position * s), false);
-        }
-        if (tris->getNumTriangles() == 0) break;
-        auto shape = std::make_unique<btBvhTriangleMeshShape>(tris.get(), true);
-        shape->setMargin(0);
-        cs.Triangles = std::move(tris);
-        cs.Shape = std::move(shape);
-        break;
-      }
-    }
   }
 
   // The collider's placement in its body's frame: relative pose, then its centre.
@@ -661,7 +183,7 @@ struct PhysicsWorld::Impl {
       Vector3 scale = cs->Owner->GetTransform().LossyScale();
       if (!cs->Shape || cs->BuiltVersion != cs->Owner->ShapeVersion() || cs->BuiltScale != scale ||
           cs->BuiltForBody != forBody)
-        BuildShape(*cs, forBody);
+        Shapes.Build(*cs, forBody);
       RelativePose(*cs, b, cs->RelativePosition, cs->RelativeRotation);
       if (cs->Shape) b.Children.push_back(cs);
     }
@@ -699,8 +221,8 @@ struct PhysicsWorld::Impl {
     ColliderState* first = b.Children.empty() ? nullptr : b.Children[0];
     info.m_friction = first ? first->Owner->Friction() : 0.6f;
     info.m_restitution = first ? first->Owner->Bounciness() : 0.0f;
-    info.m_linearSleepingThreshold = kLinearSleepThreshold;
-    info.m_angularSleepingThreshold = kAngularSleepThreshold;
+    info.m_linearSleepingThreshold = RestingBodyFreezer::LinearSleepThreshold;
+    info.m_angularSleepingThreshold = RestingBodyFreezer::AngularSleepThreshold;
     // Rolling resistance lets round bodies stop instead of rolling on for ever.
     info.m_rollingFriction = dynamic ? kRollingFriction : 0.0f;
     info.m_spinningFriction = dynamic ? kRollingFriction : 0.0f;
@@ -738,7 +260,7 @@ struct PhysicsWorld::Impl {
     UpdateFilter(b);
     Dynamics.addRigidBody(&o, b.Group, b.Mask);
     b.InWorld = true;
-    if (!dynamic && !trigger) WakeNeighbours(&o);
+    if (!dynamic && !trigger) Freezer.WakeNeighbours(&o);
   }
 
   // Recomputes the collision group and mask from the colliders' layers; true on change.
@@ -791,9 +313,9 @@ struct PhysicsWorld::Impl {
     if (!b.Object) return;
     if (UpdateFilter(b) && b.InWorld) {
       // What it touched may have rested on it, and loses its contacts with it here.
-      WakeNeighbours(b.Object.get());
+      Freezer.WakeNeighbours(b.Object.get());
       // Thawed first: Bullet files a body as static or moving when it enters.
-      if (b.Rb) Wake(b);
+      if (b.Rb) Freezer.Wake(b);
       Dynamics.removeRigidBody(b.Object.get());
       Dynamics.addRigidBody(b.Object.get(), b.Group, b.Mask);
       b.Object->activate(true);
@@ -809,15 +331,15 @@ struct PhysicsWorld::Impl {
     if (pos == b.LastPosition && rot == b.LastRotation) return;
     btRigidBody& o = *b.Object;
     // Teleported: what rested on it at its old place must not stay hanging there.
-    if (b.InWorld && (!rb || !rb->_isKinematic)) WakeNeighbours(&o);
+    if (b.InWorld && (!rb || !rb->_isKinematic)) Freezer.WakeNeighbours(&o);
     o.setWorldTransform(Pose(pos, rot) * b.ShapeOffset);
     if (!rb || !rb->_isKinematic) {
       // A teleport: no sweep from the old place, and the new place is seen at once.
       o.setInterpolationWorldTransform(o.getWorldTransform());
-      if (rb) Wake(b);
+      if (rb) Freezer.Wake(b);
     }
     if (b.InWorld) Dynamics.updateSingleAabb(&o);
-    if (!rb) WakeNeighbours(&o);
+    if (!rb) Freezer.WakeNeighbours(&o);
     b.LastPosition = pos;
     b.LastRotation = rot;
   }
@@ -852,14 +374,6 @@ struct PhysicsWorld::Impl {
   }
 };
 
-namespace {
-void FreezingNearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                          const btDispatcherInfo& info) {
-  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
-  static_cast<WorldDispatcher&>(dispatcher).Owner->CheckFrozenPair(pair);
-}
-}  // namespace
-
 PhysicsWorld::PhysicsWorld(World& world) : _world(world), _impl(std::make_unique<Impl>()) {}
 
 PhysicsWorld::~PhysicsWorld() {
@@ -884,27 +398,24 @@ void PhysicsWorld::OnPhysics(float deltaTime) {
 
 void PhysicsWorld::Simulate(float seconds) {
   _impl->Sync(true);
-  _impl->WakeRestingBodies();
-  _impl->InStep = true;
+  _impl->Freezer.WakeRestingBodies();
+  _impl->Freezer.SetInStep(true);
   _impl->Dynamics.stepSimulation(seconds, 0, seconds);
-  _impl->InStep = false;
+  _impl->Freezer.SetInStep(false);
   _impl->WriteBack();
-  _impl->FreezeRestingBodies(seconds);
+  _impl->Freezer.FreezeRestingBodies(seconds);
 }
 
 void PhysicsWorld::SetFreezeRestingBodies(bool freeze) {
-  _impl->FreezeResting = freeze;
-  if (!freeze) _impl->ThawAll();
+  _impl->Freezer.SetEnabled(freeze);
 }
 
 bool PhysicsWorld::FreezeRestingBodies() const {
-  return _impl->FreezeResting;
+  return _impl->Freezer.Enabled();
 }
 
 size_t PhysicsWorld::FrozenBodyCount() const {
-  size_t n = 0;
-  for (auto& b : _impl->Bodies) n += b->Frozen ? 1 : 0;
-  return n;
+  return _impl->Freezer.FrozenCount();
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -920,7 +431,7 @@ void PhysicsWorld::SetGravity(const Vector3& gravity) {
   // Bodies copy the world's gravity when they enter; give it to those already in.
   for (auto& b : _impl->Bodies) {
     if (!b->Object || (b->Object->getFlags() & BT_DISABLE_WORLD_GRAVITY)) continue;
-    _impl->Thaw(*b, false);
+    _impl->Freezer.Thaw(*b, false);
     b->Object->setGravity(ToBt(gravity));
     b->Object->activate(true);
   }
@@ -1140,7 +651,7 @@ Vector3 PhysicsWorld::BodyVelocity(const RigidBody& body) const {
 void PhysicsWorld::SetBodyVelocity(RigidBody& body, const Vector3& velocity) {
   BodyState* b = _impl->Find(&body);
   if (!b || !b->Object || body._isKinematic) return;
-  _impl->Wake(*b);
+  _impl->Freezer.Wake(*b);
   b->Object->setLinearVelocity(ToBt(velocity));
 }
 
@@ -1152,7 +663,7 @@ Vector3 PhysicsWorld::BodyAngularVelocity(const RigidBody& body) const {
 void PhysicsWorld::SetBodyAngularVelocity(RigidBody& body, const Vector3& velocity) {
   BodyState* b = _impl->Find(&body);
   if (!b || !b->Object || body._isKinematic) return;
-  _impl->Wake(*b);
+  _impl->Freezer.Wake(*b);
   b->Object->setAngularVelocity(ToBt(velocity));
 }
 
@@ -1163,7 +674,7 @@ void PhysicsWorld::AddBodyForce(RigidBody& body, const Vector3& v, ForceMode mod
   if (!b || !b->Object || body._isKinematic) return;
   btRigidBody& o = *b->Object;
   btVector3 bv = ToBt(v);
-  _impl->Wake(*b);
+  _impl->Freezer.Wake(*b);
   if (!torque) {
     switch (mode) {
       case ForceMode::Force:
@@ -1207,7 +718,7 @@ void PhysicsWorld::SetBodySleeping(RigidBody& body, bool sleeping) {
     b->Object->setAngularVelocity(btVector3(0, 0, 0));
     b->Object->forceActivationState(ISLAND_SLEEPING);
   } else {
-    _impl->Wake(*b);
+    _impl->Freezer.Wake(*b);
   }
 }
 

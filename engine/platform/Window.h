@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Result.h"
+#include "engine/host/HostWindow.h"
 
 struct SDL_Window;
 
@@ -27,14 +28,15 @@ struct WindowOptions {
 // An SDL window with an OpenGL 3.3 core context, and the pump that turns SDL events into
 // the world's input and application events. Made by the program (or a test) on the main
 // thread, before the renderer; the context is current on that thread for the window's
-// whole life. Destroying it destroys the context, so the renderer must let go first.
-class Window {
+// whole life. Destroying it destroys the context, so the renderer must let go first. A
+// windowed engine::Host runs the frames: it pumps, steps and presents through this window.
+class Window : public HostWindow {
  public:
   // Opens the window. Tries the platform's video driver first, then SDL's offscreen
   // driver (EGL, no X server needed); fails with a message saying why when neither gives
   // an OpenGL 3.3 context, so the caller can run headless instead.
   static Result<std::unique_ptr<Window>> Create(const WindowOptions& options = {});
-  ~Window();
+  ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
@@ -49,10 +51,10 @@ class Window {
   // the back key, minimise and restore as application pause, focus changes as
   // application focus, size changes as the world's screen size, and a quit request as
   // World::Quit(). Also sets the world's screen size to the drawable size.
-  void PumpEvents(World& world);
+  void PumpEvents(World& world) override;
   // Shows the frame drawn since the last call.
-  void Present();
-  bool Minimized() const { return _minimized; }
+  void Present() override;
+  bool Minimized() const override { return _minimized; }
 
  private:
   Window(SDL_Window* window, void* context);

@@ -6,7 +6,9 @@
 
 namespace engine {
 
-// The named physics and render layers (numbers 0..31) and masks of them.
+// The named physics and render layers (numbers 0..31) and masks of them. The table below is
+// the one place a layer's name is spelt; the game's constants (C::GameLayer) are read from
+// it at compile time.
 class Layers {
  public:
   static constexpr int Default = 0;
@@ -20,10 +22,35 @@ class Layers {
   static constexpr int Ground = 9;
   static constexpr int ScreenOverlay = 10;
 
+  struct Named {
+    int Layer;
+    std::string_view Name;
+  };
+  static constexpr Named Names[] = {
+      {Default, "Default"},
+      {TransparentFX, "TransparentFX"},
+      {IgnoreRaycast, "Ignore Raycast"},
+      {Water, "Water"},
+      {UI, "UI"},
+      {IdleObject, "IdleObject"},
+      {DragObject, "DragObject"},
+      {Holder, "Holder"},
+      {Ground, "Ground"},
+      {ScreenOverlay, "ScreenOverlay"},
+  };
+
   // The layer number of a name, or -1 when no layer has that name.
-  static int NameToLayer(std::string_view name);
+  static constexpr int NameToLayer(std::string_view name) {
+    for (const Named& n : Names)
+      if (n.Name == name) return n.Layer;
+    return -1;
+  }
   // The name of a layer number, or "" when none.
-  static std::string_view LayerToName(int layer);
+  static constexpr std::string_view LayerToName(int layer) {
+    for (const Named& n : Names)
+      if (n.Layer == layer) return n.Name;
+    return {};
+  }
   // A bit mask of the named layers; unknown names add nothing.
   static uint32_t GetMask(std::initializer_list<std::string_view> names);
   static constexpr uint32_t Mask(int layer) {
@@ -31,5 +58,15 @@ class Layers {
   }
   static constexpr uint32_t All = 0xFFFFFFFFu;
 };
+
+static_assert(
+    [] {
+      for (const Layers::Named& n : Layers::Names)
+        if (n.Layer < 0 || n.Layer > 31 || n.Name.empty() ||
+            Layers::NameToLayer(n.Name) != n.Layer || Layers::LayerToName(n.Layer) != n.Name)
+          return false;
+      return true;
+    }(),
+    "every named layer lies in 0..31 and has one name, used by no other layer");
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/scene/Layers.h"
+
 namespace Game {
 
 // The game's tuning values, grouped by topic. Fixed at compile time and read by name
@@ -37,13 +39,18 @@ class C {
   // Names of the physics layers the game uses.
   class GameLayer {
    public:
+    // Spelt once, in the engine's layer table (engine::Layers::Names), and read from it here.
     // Objects on the board that can be touched.
-    static constexpr std::string_view LayerIdleObject = "IdleObject";
+    static constexpr std::string_view LayerIdleObject =
+        engine::Layers::LayerToName(engine::Layers::IdleObject);
     // Objects flying to or held in the holder; not touchable.
-    static constexpr std::string_view LayerDragObject = "DragObject";
-    static constexpr std::string_view LayerHolder = "Holder";
+    static constexpr std::string_view LayerDragObject =
+        engine::Layers::LayerToName(engine::Layers::DragObject);
+    static constexpr std::string_view LayerHolder =
+        engine::Layers::LayerToName(engine::Layers::Holder);
     // The ground plane that ray casts hit.
-    static constexpr std::string_view LayerGround = "Ground";
+    static constexpr std::string_view LayerGround =
+        engine::Layers::LayerToName(engine::Layers::Ground);
   };
 
   class GameConfig {

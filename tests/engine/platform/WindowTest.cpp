@@ -3,9 +3,9 @@
 
 #include <memory>
 
+#include "engine/host/Host.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Window.h"
-#include "engine/platform/WindowedRunner.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
@@ -169,15 +169,15 @@ TEST_F(WindowTest, MinimiseFocusAndQuitReachTheApplicationHooks) {
   EXPECT_EQ(hooks->Paused, std::vector<bool>({true, false}));
   EXPECT_EQ(hooks->Focus, std::vector<bool>({false, true}));
 
-  engine::WindowedRunner runner(world, *window);
-  EXPECT_TRUE(runner.RunFrame());
+  engine::Host host(world, *window);
+  EXPECT_TRUE(host.RunFrame());
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  EXPECT_FALSE(runner.RunFrame());
+  EXPECT_FALSE(host.RunFrame());
   EXPECT_TRUE(world.QuitRequested());
   EXPECT_EQ(hooks->Quits, 1);
-  EXPECT_EQ(runner.FramesRun(), 1u);
+  EXPECT_EQ(host.FramesRun(), 1u);
 }
 
 }  // namespace

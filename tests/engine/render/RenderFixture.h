@@ -7,11 +7,11 @@
 
 #include "engine/camera/Camera.h"
 #include "engine/gfx/GfxScene.h"
+#include "engine/host/Host.h"
 #include "engine/models/Geometry.h"
 #include "engine/platform/Window.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
-#include "engine/runner/HeadlessRunner.h"
 #include "engine/scene/World.h"
 
 namespace testing_support {
@@ -67,7 +67,7 @@ class RenderFixture : public ::testing::Test {
 
   // Draws one frame and reads it back.
   std::shared_ptr<engine::Image> Frame() {
-    runner.RunFrame();
+    host.RunFrame();
     auto image = renderer->ReadScreen();
     EXPECT_TRUE(image != nullptr);
     return image;
@@ -96,7 +96,7 @@ class RenderFixture : public ::testing::Test {
   // Declared first so the GL context outlives the world's renderer.
   std::unique_ptr<engine::Window> _window;
   engine::World world;
-  engine::HeadlessRunner runner{world};
+  engine::Host host{world};
   engine::Renderer* renderer = nullptr;
   engine::Camera* camera = nullptr;
 

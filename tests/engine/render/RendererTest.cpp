@@ -214,7 +214,7 @@ TEST_F(RenderFixture, CapturesHoldTheSceneWithOrWithoutTheCanvas) {
   std::shared_ptr<engine::Image> withUi, sceneOnly;
   gfx.RequestCapture([&](std::shared_ptr<engine::Image> i) { withUi = std::move(i); }, true);
   gfx.RequestCapture([&](std::shared_ptr<engine::Image> i) { sceneOnly = std::move(i); }, false);
-  runner.RunFrame();
+  host.RunFrame();
   gfx.RemoveUiLayer(&layer);
   ASSERT_TRUE(withUi && sceneOnly);
   ASSERT_EQ(withUi->Width(), 270);
@@ -244,7 +244,7 @@ TEST_F(RenderFixture, ParticleBurstShowsItsColourWhileItLives) {
   Color c = AtWorld(*image, {0, 1, 0});
   EXPECT_GT(c.r, 0.6f);
   EXPECT_GT(c.g, 0.6f);
-  runner.RunSeconds(0.6f);
+  host.RunSeconds(0.6f);
   EXPECT_FALSE(burst->IsPlaying());
   image = renderer->ReadScreen();
   c = AtWorld(*image, {0, 1, 0});

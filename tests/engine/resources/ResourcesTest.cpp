@@ -198,7 +198,7 @@ TEST_F(ResourcesTest, AsyncTextArrivesOnTheMainThreadInALaterFrame) {
       got.emplace(std::move(r));
     });
     EXPECT_FALSE(got.has_value());
-    ASSERT_TRUE(runner.RunUntilWithin([&] { return got.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(host.RunUntilWithin([&] { return got.has_value(); }, std::chrono::seconds(10)));
     EXPECT_GT(arrivedIn, askedIn);
     EXPECT_EQ(arrivedOn, std::this_thread::get_id());
     EXPECT_EQ(got->Ok(), row.found) << got->ErrorMessage();
@@ -221,7 +221,7 @@ TEST_F(ResourcesTest, ARoutineCanWaitForALoad) {
   RoutineOwner owner(&world.Routines());
   std::string text;
   RoutineHandle h = owner.StartRoutine(LoadInRoutine("Data/shop_data", &text));
-  ASSERT_TRUE(runner.RunUntilWithin([&] { return h.IsDone(); }, std::chrono::seconds(10)));
+  ASSERT_TRUE(host.RunUntilWithin([&] { return h.IsDone(); }, std::chrono::seconds(10)));
   EXPECT_EQ(text, R"({"items": 3})");
 }
 
@@ -276,7 +276,7 @@ TEST_F(ResourcesTest, BadTemplateFilesGiveAnErrorAndBuildNothing) {
 TEST_F(ResourcesTest, AsyncTemplateLoadsParseOnTheMainThread) {
   auto request = Resources::RequestTemplate("UI/Home");
   auto broken = Resources::RequestTemplate("UI/Broken");
-  ASSERT_TRUE(runner.RunUntilWithin([&] { return request->IsDone() && broken->IsDone(); },
+  ASSERT_TRUE(host.RunUntilWithin([&] { return request->IsDone() && broken->IsDone(); },
                                     std::chrono::seconds(10)));
   ASSERT_TRUE(request->Get().Ok()) << request->Get().ErrorMessage();
   EXPECT_FALSE(broken->Get().Ok());

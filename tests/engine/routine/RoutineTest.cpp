@@ -18,7 +18,9 @@ namespace {
 // Records "frame:label" lines so tests can check what ran in which frame.
 struct Journal {
   std::vector<std::string> Lines;
-  void Add(uint64_t frame, const std::string& label) { Lines.push_back(std::to_string(frame) + ":" + label); }
+  void Add(uint64_t frame, const std::string& label) {
+    Lines.push_back(std::to_string(frame) + ":" + label);
+  }
 };
 
 class Recorder : public Component {
@@ -54,8 +56,8 @@ TEST_F(RoutineTest, WaitsResumeAtTheirPlaceInTheFrame) {
   Recorder* owner = MakeOwner();
   owner->StartRoutine(Steps(journal));
   RunFrames(2);
-  std::vector<std::string> expected{"1:start",      "2:Update", "2:next", "2:LateUpdate", "2:end",
-                                    "3:Update", "3:after", "3:LateUpdate"};
+  std::vector<std::string> expected{"1:start", "2:Update", "2:next",  "2:LateUpdate",
+                                    "2:end",   "3:Update", "3:after", "3:LateUpdate"};
   EXPECT_EQ(journal.Lines, expected);
 }
 
@@ -87,7 +89,7 @@ TEST_F(RoutineTest, SecondsUseScaledTimeAndRealtimeDoesNot) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     World w;
-    HeadlessRunner r(w);
+    Host r(w);
     Journal j;
     w.GetTime().TimeScale = row.timeScale;
     auto* o = w.CreateObject("o")->AddComponent<Recorder>();
@@ -100,7 +102,8 @@ TEST_F(RoutineTest, SecondsUseScaledTimeAndRealtimeDoesNot) {
     for (int i = 0; i < 80; ++i) r.RunFrame();
     std::vector<std::string> fired;
     for (auto& l : j.Lines)
-      if (l.find("done") != std::string::npos || l.find("real") != std::string::npos) fired.push_back(l);
+      if (l.find("done") != std::string::npos || l.find("real") != std::string::npos)
+        fired.push_back(l);
     if (row.expectedFrame == 0) {
       EXPECT_TRUE(fired.empty());
     } else {
@@ -116,7 +119,8 @@ TEST_F(RoutineTest, StoppedOwnersPendingDelaysNeverFire) {
   Recorder* deactivated = MakeOwner("deactivated");
   Recorder* survivor = MakeOwner("survivor");
   Journal fired;
-  for (Recorder* r : {destroyed, stopped, deactivated, survivor}) r->StartRoutine(WaitSeconds(fired, 0.2f));
+  for (Recorder* r : {destroyed, stopped, deactivated, survivor})
+    r->StartRoutine(WaitSeconds(fired, 0.2f));
   RunFrame();
   world.Destroy(&destroyed->Object());
   stopped->StopAllRoutines();
@@ -180,8 +184,9 @@ TEST_F(RoutineTest, AwaitedRoutinesHandBackControlAndFailuresStayLocal) {
   std::vector<std::string> filtered;
   for (auto& l : j.Lines)
     if (l.find("Update") == std::string::npos) filtered.push_back(l);
-  std::vector<std::string> expected{"1:child done", "1:parent after child", "1:throwing",
-                                    "2:parent got answer", "3:throwing", "3:parent after failed child"};
+  std::vector<std::string> expected{"1:child done", "1:parent after child",
+                                    "1:throwing",   "2:parent got answer",
+                                    "3:throwing",   "3:parent after failed child"};
   EXPECT_EQ(filtered, expected);
   EXPECT_TRUE(parent.IsDone());
   EXPECT_FALSE(parent.Exception());

@@ -422,7 +422,7 @@ TEST_F(WebRoutineTest, RoutineResumesOnTheMainThreadAfterTheAnswer) {
   };
   owner.StartRoutine(fetch());
   EXPECT_FALSE(finished) << "the routine waits for at least one frame";
-  bool done = runner.RunUntil(
+  bool done = host.RunUntil(
       [&] {
         std::this_thread::sleep_for(1ms);
         return finished;

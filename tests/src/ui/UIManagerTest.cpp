@@ -213,7 +213,7 @@ TEST_F(UIManagerTest, PreloadMakesAnInstanceOnlyAFrameAfterTheLoadArrives) {
   manager->PreloadUI("A", true);
   EXPECT_TRUE(manager->IsUILoaded("A"));
   EXPECT_FALSE(manager->IsUILoaded("A", true));
-  runner.RunUntilWithin([&] { return manager->IsUILoaded("A", true); }, std::chrono::seconds(10));
+  host.RunUntilWithin([&] { return manager->IsUILoaded("A", true); }, std::chrono::seconds(10));
   ASSERT_TRUE(manager->IsUILoaded("A", true));
   engine::SceneObject* made = manager->GetLoadedUI("A");
   EXPECT_FALSE(made->ActiveSelf());

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/DemoScene.h"
+#include "tools/demo/DemoScene.h"
 #include "engine/gfx/Image.h"
 #include "engine/models/Geometry.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -97,7 +97,7 @@ class MidFadeScreenshotTest : public ui_test::UIFixture {
     engine::Resources::SetRoot(assets);
     ASSERT_TRUE(demo->UsesCatalogue());
     auto& physics = world.System<engine::PhysicsWorld>();
-    ASSERT_TRUE(runner.RunUntil([&] { return physics.AwakeBodyCount() == 0; }, 900));
+    ASSERT_TRUE(host.RunUntil([&] { return physics.AwakeBodyCount() == 0; }, 900));
   }
 
   // Shows the sample screen, photographs it before a fade and halfway through its cover,

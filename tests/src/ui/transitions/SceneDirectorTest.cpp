@@ -92,7 +92,7 @@ class SceneDirectorTest : public ui_test::UIFixture {
   // Loaders read their templates on a worker thread, so the bound is real time.
   void RunUntilIdle() {
     if (!director->IsRunningTransition()) return;
-    runner.RunUntilWithin([&] { return !director->IsRunningTransition(); },
+    host.RunUntilWithin([&] { return !director->IsRunningTransition(); },
                           std::chrono::seconds(10));
   }
   SceneDirector* director;

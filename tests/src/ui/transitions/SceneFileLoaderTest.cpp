@@ -44,7 +44,7 @@ class SceneFileLoaderTest : public ui_test::UIFixture {
   }
   // Loads read their files on a worker thread, so the bound is real time.
   bool RunUntil(const std::function<bool()>& done) {
-    return runner.RunUntilWithin(done, std::chrono::seconds(10));
+    return host.RunUntilWithin(done, std::chrono::seconds(10));
   }
   void RunTransition(std::shared_ptr<TransitionDelegate> t) {
     director->Transition(std::move(t));

@@ -1,4 +1,4 @@
-#include "app/AppOptions.h"
+#include "tools/launch/AppOptions.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "engine/runner/PreferencesLink.h"
+#include "engine/host/PreferencesLink.h"
 
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/World.h"

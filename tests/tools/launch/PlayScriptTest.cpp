@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/PlayScript.h"
 #include "engine/scene/World.h"
+#include "tools/launch/PlayScript.h"
 
 namespace {
 

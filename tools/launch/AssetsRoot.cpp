@@ -1,4 +1,4 @@
-#include "app/AssetsRoot.h"
+#include "tools/launch/AssetsRoot.h"
 
 #include <fmt/format.h>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/runner/PreferencesLink.h"
+#include "engine/host/PreferencesLink.h"
 
 #include <gtest/gtest.h>
 

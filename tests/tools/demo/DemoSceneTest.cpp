@@ -8,8 +8,6 @@
 #include <set>
 #include <string>
 
-#include "app/AssetsRoot.h"
-#include "app/DemoScene.h"
 #include "engine/canvas/Button.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
@@ -21,6 +19,8 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "tests/support/WorldFixture.h"
+#include "tools/demo/DemoScene.h"
+#include "tools/launch/AssetsRoot.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ class DemoSceneTest : public testing_support::WorldFixture {
   // Runs until every body sleeps, for at most `seconds`; whether they all did.
   bool RunUntilAsleep(float seconds) {
     auto& physics = world.System<engine::PhysicsWorld>();
-    return runner.RunUntil([&] { return physics.AwakeBodyCount() == 0; },
-                           static_cast<int>(seconds * 60));
+    return host.RunUntil([&] { return physics.AwakeBodyCount() == 0; },
+                         static_cast<int>(seconds * 60));
   }
 
   // Names every object that is outside the walls or still moving, with its state.

@@ -1,4 +1,4 @@
-#include "app/PlayScript.h"
+#include "tools/launch/PlayScript.h"
 
 #include <cmath>
 #include <fstream>

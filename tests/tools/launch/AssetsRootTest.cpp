@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/AssetsRoot.h"
+#include "tools/launch/AssetsRoot.h"
 
 namespace {
 

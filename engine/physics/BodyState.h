@@ -1,0 +1,53 @@
+#pragma once
+
+// Backend-only: includes Bullet. Included by engine/physics .cpp files only.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class RigidBody;
+class Transform;
+struct ColliderState;
+
+// One Bullet object as the physics world keeps it: a rigid body with its colliders, or one
+// static collider. Owned by the world (bodies) or by its collider (static ones).
+struct BodyState {
+  RigidBody* Rb = nullptr;  // null for a static collider
+  ColliderState* StaticCollider = nullptr;
+  std::vector<ColliderState*> Colliders;  // attached, in attach order
+  std::vector<ColliderState*> Children;   // colliders with a shape, in compound order
+  std::unique_ptr<btRigidBody> Object;
+  std::unique_ptr<btCompoundShape> Compound;  // when the shape is not one collider's own
+  std::unique_ptr<btEmptyShape> Empty;
+  btTransform ShapeOffset = btTransform::getIdentity();  // Bullet frame in the owner's frame
+  bool InWorld = false;
+  bool Dirty = true;
+  // A resting dynamic body taken out of the simulation: static in Bullet (mass 0) until
+  // something wakes it, when FrozenMass and FrozenInertia are given back.
+  bool Frozen = false;
+  // Just woken by code: frozen bodies resting on it wake before the next step.
+  bool WakeResting = false;
+  float CalmSeconds = 0;  // how long it has stayed below the sleep speeds
+  float FrozenMass = 0;
+  btVector3 FrozenInertia{0, 0, 0};
+  int Group = 0;
+  int Mask = 0;
+  Vector3 LastPosition{0};
+  Quaternion LastRotation{1, 0, 0, 0};
+
+  // The transform the Bullet object follows: the body's, or the static collider's.
+  Transform& OwnerTransform() const;
+
+  // The state behind a Bullet object (its user pointer).
+  static BodyState* Of(const btCollisionObject* object) {
+    return static_cast<BodyState*>(object->getUserPointer());
+  }
+};
+
+}  // namespace engine
