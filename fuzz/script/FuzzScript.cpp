@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/PlayScript.h"
+#include "tools/launch/PlayScript.h"
 #include "engine/core/Log.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

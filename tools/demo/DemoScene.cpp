@@ -176,13 +176,24 @@ std::shared_ptr<engine::Sprite> LoadSprite(const std::string& name, const nlohma
   auto sprite = engine::Sprite::FromImage(image.Value(), name);
   auto it = borders.find(name);
   if (it != borders.end() && it->is_object()) {
-    auto border = [&](const char* key) {
+    // A border is a number of pixels within the picture; anything else (a huge or
+    // negative number, one no float holds) is logged and left at 0.
+    auto border = [&](const char* key, int extent) {
       auto v = it->find("border");
       if (v == it->end() || !v->is_object()) return 0.0f;
       auto b = v->find(key);
-      return b != v->end() && b->is_number() ? std::max(0.0f, b->get<float>()) : 0.0f;
+      if (b == v->end()) return 0.0f;
+      double d = b->is_number() ? b->get<double>() : -1.0;
+      if (!(d >= 0 && d <= extent)) {
+        engine::Log::Warning("Demo: Sprites/sprites.json: '{}' border '{}' must be a number of "
+                             "pixels from 0 to {}; no border there",
+                             name, key, extent);
+        return 0.0f;
+      }
+      return static_cast<float>(d);
     };
-    sprite->Border = {border("l"), border("b"), border("r"), border("t")};
+    const int w = image.Value()->Width(), h = image.Value()->Height();
+    sprite->Border = {border("l", w), border("b", h), border("r", w), border("t", h)};
   }
   return sprite;
 }

@@ -1,12 +1,11 @@
 #include "tools/launch/PlayScript.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/camera/Camera.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
@@ -45,7 +44,7 @@ engine::Result<PlayScript> PlayScript::Parse(std::string_view text, std::string_
       if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
         return R::Fail(fmt::format("{}: step {} (wait) needs a number of seconds >= 0", name, i));
       s.Type = ScriptStep::Kind::Wait;
-      s.Seconds = static_cast<float>(v.get<double>());
+      s.Seconds = v.get<double>();
     } else if (key == "down" || key == "move" || key == "up") {
       s.Type = key == "down"   ? ScriptStep::Kind::Down
                : key == "move" ? ScriptStep::Kind::Move
@@ -71,11 +70,9 @@ engine::Result<PlayScript> PlayScript::Parse(std::string_view text, std::string_
 }
 
 engine::Result<PlayScript> PlayScript::Load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return R::Fail(fmt::format("{}: cannot be read", path));
-  std::stringstream text;
-  text << in.rdbuf();
-  return Parse(text.str(), path);
+  auto text = engine::ReadTextFile(path, MaxFileBytes);
+  if (!text) return R::Fail(fmt::format("the play script cannot be read: {}", text.ErrorMessage()));
+  return Parse(*text, path);
 }
 
 void PlayScript::Advance(engine::World& world, float frameTime, const ScreenshotFn& screenshot) {
@@ -83,7 +80,9 @@ void PlayScript::Advance(engine::World& world, float frameTime, const Screenshot
     const ScriptStep& s = _steps[_next];
     if (s.Type == ScriptStep::Kind::Wait) {
       if (!_waitLeft) _waitLeft = s.Seconds;
-      if (*_waitLeft > 1e-5f) {
+      // Counted down in double: in float, a wait of hours loses whole frames (3,600 s
+      // ended 169 frames late) and one of days never moves at all.
+      if (*_waitLeft > 1e-5) {
         *_waitLeft -= frameTime;
         return;
       }

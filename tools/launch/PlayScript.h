@@ -18,7 +18,7 @@ namespace Game {
 // One step of a scripted play.
 struct ScriptStep {
   enum class Kind { Wait, Down, Move, Up, Screenshot } Type = Kind::Wait;
-  float Seconds = 0;         // Wait: frame time to let pass
+  double Seconds = 0;        // Wait: frame time to let pass
   bool AtObject = false;     // Down/Move/Up: at ObjectName's screen point instead of Point
   engine::Vector2 Point{0};  // screen pixels, origin bottom-left
   std::string ObjectName;
@@ -35,7 +35,9 @@ struct ScriptStep {
 class PlayScript {
  public:
   static engine::Result<PlayScript> Parse(std::string_view text, std::string_view name);
+  // Reads a script file: a regular file of at most MaxFileBytes.
   static engine::Result<PlayScript> Load(const std::string& path);
+  static constexpr size_t MaxFileBytes = 1024 * 1024;
 
   using ScreenshotFn = std::function<bool(const std::string& file)>;
   // Runs every step that is due, given the frame time the coming frame will have.
@@ -50,7 +52,7 @@ class PlayScript {
   size_t _next = 0;
   // Seconds left of the current wait; empty until it starts. A separate "started" state,
   // because a wait counted down in float steps may end a hair below zero.
-  std::optional<float> _waitLeft;
+  std::optional<double> _waitLeft;
   int _failures = 0;
 };
 

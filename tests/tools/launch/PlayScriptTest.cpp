@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "engine/scene/World.h"
@@ -45,6 +47,45 @@ TEST(PlayScriptTest, WaitsLastTheirFrameTimeAndEveryWaitEnds) {
     EXPECT_LE(frames, row.maxFrames);
     EXPECT_EQ(script->Failures(), 0);
   }
+}
+
+// Long waits at 60 frames per second: in float, 3,600 s ended 169 frames late and
+// 600,000 s never ended (a sixtieth is below the float step at that size).
+TEST(PlayScriptTest, LongWaitsEndOnTime) {
+  struct Row {
+    const char* name;
+    const char* text;
+    int64_t frames;
+  };
+  const Row rows[] = {
+      {"an hour", R"([{"wait": 3600}])", 216000},
+      {"about a week", R"([{"wait": 600000}])", 36000000},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World world;
+    auto script = Game::PlayScript::Parse(row.text, row.name);
+    ASSERT_TRUE(script.Ok()) << script.ErrorMessage();
+    int64_t frames = 0;
+    for (; !script->Finished() && frames < row.frames + 10; ++frames)
+      script->Advance(world, 1.0f / 60.0f, nullptr);
+    EXPECT_TRUE(script->Finished());
+    EXPECT_NEAR(static_cast<double>(frames), static_cast<double>(row.frames), 2.0);
+  }
+}
+
+// --script names any path: only a regular file within the cap is read.
+TEST(PlayScriptTest, ScriptFilesThatAreNotRegularOrTooLargeAreRefused) {
+  auto fromDevice = Game::PlayScript::Load("/dev/zero");
+  ASSERT_FALSE(fromDevice.Ok());
+  EXPECT_NE(fromDevice.ErrorMessage().find("not a regular file"), std::string::npos)
+      << fromDevice.ErrorMessage();
+  std::string big = testing::TempDir() + "velmoth-big-script.json";
+  std::ofstream(big) << "[" << std::string(Game::PlayScript::MaxFileBytes, ' ') << "]";
+  auto fromBig = Game::PlayScript::Load(big);
+  std::remove(big.c_str());
+  ASSERT_FALSE(fromBig.Ok());
+  EXPECT_NE(fromBig.ErrorMessage().find("larger than"), std::string::npos) << fromBig.ErrorMessage();
 }
 
 TEST(PlayScriptTest, BadScriptsAreRefusedNamingTheStep) {
