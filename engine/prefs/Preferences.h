@@ -98,6 +98,8 @@ class Preferences {
   KeySet _dirty;
   bool _deleteAll = false;
   bool _saveFailing = false;
+  // Set when the file is read but must not be written: why, naming the file.
+  std::string _readOnly;
   std::thread::id _owner;
 };
 
