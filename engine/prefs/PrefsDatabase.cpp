@@ -89,8 +89,8 @@ Result<PrefsDatabase::Opened> PrefsDatabase::Open(const std::filesystem::path& f
       continue;
     }
     if (status.type() != std::filesystem::file_type::regular) {
-      return Result<Opened>::Fail(
-          fmt::format("preferences file {}: cannot open: not a regular file", file.string()));
+      return Result<Opened>::Fail(fmt::format("preferences file {}: cannot open: {}", file.string(),
+                                              ec ? ec.message() : "not a regular file"));
     }
     std::unique_ptr<PrefsDatabase> db(new PrefsDatabase(file));
     Opened out;

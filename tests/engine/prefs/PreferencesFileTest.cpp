@@ -17,6 +17,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Preferences.h"
+#include "engine/prefs/PrefsFiles.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace {
@@ -433,6 +434,42 @@ TEST(PreferencesFileTest, MovedAsideFilesNeverReplaceEarlierOnes) {
   for (const fs::path& aside : MovedAside(file, "damaged")) kept.push_back(ReadBytes(aside));
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(kept, contents) << testing::PrintToString(Names(folder.Path()));
+}
+
+// A moved-aside set takes the first name of which neither the database nor any companion
+// exists, so it never replaces an earlier file nor pairs with another database's log.
+TEST(PreferencesFileTest, MoveAsideTakesTheFirstFreeNameForTheWholeSet) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> taken;  // suffixes after "prefs.sqlite.damaged-T"
+    std::string expected;
+  };
+  const Row rows[] = {
+      {"nothing taken", {}, ""},
+      {"database name taken", {""}, "-2"},
+      {"only a log of that name taken", {"-wal"}, "-2"},
+      {"two names taken", {"", "-shm", "-2-journal"}, "-3"},
+  };
+  TempFolder folder;
+  const fs::path file = folder.Path() / "prefs.sqlite";
+  const std::string base = file.string() + ".damaged-T";
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearFolder(folder.Path());
+    WriteBytes(file, "database");
+    WriteBytes(file.string() + "-wal", "log");
+    for (const std::string& taken : row.taken) WriteBytes(base + taken, "earlier " + taken);
+
+    auto moved = engine::PrefsFiles::MoveAside(file, "damaged", "T");
+    ASSERT_TRUE(moved) << moved.ErrorMessage();
+    EXPECT_EQ(moved->string(), base + row.expected);
+    EXPECT_EQ(ReadBytes(*moved), "database");
+    EXPECT_EQ(ReadBytes(moved->string() + "-wal"), "log");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(file.string() + "-wal"));
+    for (const std::string& taken : row.taken)
+      EXPECT_EQ(ReadBytes(base + taken), "earlier " + taken);
+  }
 }
 
 }  // namespace
