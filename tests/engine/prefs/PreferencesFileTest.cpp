@@ -24,13 +24,23 @@ namespace {
 
 using engine::LogCapture;
 using engine::Preferences;
-using prefstest::Exec;
 using prefstest::Names;
 using prefstest::ReadBytes;
 using prefstest::TempFolder;
 using prefstest::WriteBytes;
 
 namespace fs = std::filesystem;
+
+// Runs SQL on the file through a connection of its own, as another program would.
+void Exec(const fs::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+      << (error ? error : "");
+  sqlite3_free(error);
+  sqlite3_close(db);
+}
 
 // The file format: the application id the store marks its files with and the table
 // every version so far has written.
