@@ -8,6 +8,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefsDatabase.h"
+#include "engine/prefs/PrefsFiles.h"
 
 namespace engine {
 namespace {
@@ -78,6 +79,28 @@ void Preferences::Open() {
     return;
   }
   Result<PrefsDatabase::Opened> opened = PrefsDatabase::Open(_file);
+  if (opened && (opened->What == PrefsDatabase::Found::Damaged ||
+                 opened->What == PrefsDatabase::Found::Foreign)) {
+    // Kept for whoever wants to look at it or rescue it, out of the way of new saves.
+    const char* label = opened->What == PrefsDatabase::Found::Damaged ? "damaged" : "foreign";
+    Result<std::filesystem::path> aside =
+        PrefsFiles::MoveAside(_file, label, PrefsFiles::UtcStamp());
+    if (!aside) {
+      Log::Error(
+          "preferences file {} {} and cannot be moved aside ({}); preferences are kept in "
+          "memory for this run",
+          _file.string(), opened->Reason, aside.ErrorMessage());
+      return;
+    }
+    Log::Error("preferences file {} {}: moved it to {} and started a new store", _file.string(),
+               opened->Reason, aside->string());
+    opened = PrefsDatabase::Open(_file);
+    if (opened && opened->What != PrefsDatabase::Found::Store &&
+        opened->What != PrefsDatabase::Found::ReadOnly) {
+      opened = Result<PrefsDatabase::Opened>::Fail(
+          fmt::format("preferences file {}: a new store {}", _file.string(), opened->Reason));
+    }
+  }
   if (!opened) {
     Log::Error("{}; preferences are kept in memory for this run", opened.ErrorMessage());
     return;
@@ -86,6 +109,12 @@ void Preferences::Open() {
   _values.reserve(opened->Loaded.size());
   for (auto& [key, value] : opened->Loaded)
     _values.insert_or_assign(std::move(key), std::move(value));
+  if (opened->What == PrefsDatabase::Found::ReadOnly) {
+    _readOnly = fmt::format("preferences file {} {}", _file.string(), opened->Reason);
+    Log::Warning("{}: its values are read, changes are kept in memory and never saved to it",
+                 _readOnly);
+    return;
+  }
   _db = std::move(opened->Database);
 }
 
@@ -169,6 +198,8 @@ void Preferences::DeleteAll() {
 Status Preferences::Save() {
   CheckThread();
   if (!HasUnsavedChanges()) return {};
+  // Said once when the store opened; every save fails the same way.
+  if (!_readOnly.empty()) return Status::Fail(_readOnly + "; nothing was saved");
   if (!_db) return Status::Fail("preferences are kept in memory only; nothing was saved");
 
   std::vector<PrefsDatabase::Change> changes;

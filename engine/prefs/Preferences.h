@@ -23,8 +23,22 @@ class PrefsDatabase;
 // last Save and never leaves a broken file. Destruction does not save: whoever owns the
 // store calls Save, or the OnApplicationPause / OnApplicationQuit hooks.
 //
-// A file that cannot be opened or is not a database is reported once in the log and left
-// untouched; the store then keeps its values in memory for the run.
+// The store looks at the file through a read-only connection before it writes anything:
+// - missing: a new store is built under a temporary name and renamed into place, so the
+//   path holds either no file (nothing saved yet) or a complete store, marked with our
+//   SQLite application id;
+// - ours and current, or unmarked with exactly our table and file version (files from
+//   before the mark): used, and an unmarked file is marked;
+// - ours but from a newer version, or a file or folder that cannot be written: read;
+//   Save fails without touching it, said once in the log when the store opens;
+// - damaged (not a database, failing the integrity check, unreadable) or foreign (any
+//   other application id, or unmarked with another layout): renamed next to itself with
+//   its -wal/-shm/-journal files, as prefs.sqlite.damaged-<UTC time> or .foreign-...,
+//   never over an earlier one and never deleted; one error names both paths and a new
+//   store starts at the path, so what the player does next is saved.
+// Only when nothing can be opened at the path (a folder there, no folder can be made,
+// locked by another program) does the store keep its values in memory for the run, with
+// one error in the log.
 //
 // Main thread only: every member asserts that it runs on the thread that created the
 // store. Work arriving on other threads goes through the main-thread queue first.
@@ -64,14 +78,16 @@ class Preferences {
 
   // Writes all changes since the last successful Save in one transaction; does nothing
   // when nothing changed. On failure the changes stay pending for the next Save and the
-  // first failure of a series is logged. Fails too while the store runs in memory only.
+  // first failure of a series is logged. Fails too while the store runs in memory only
+  // or reads its file only (not logged again: opening said so).
   Status Save();
 
   // Frame-loop hooks: going to the background and quitting both save.
   void OnApplicationPause(bool paused);
   void OnApplicationQuit();
 
-  // False when the file could not be used and values live in memory only.
+  // False when changes cannot reach the file: it could not be used, or it is read only
+  // (a newer version's file, a file or folder that cannot be written).
   bool IsPersistent() const { return _db != nullptr; }
   // The file asked for (empty when no default location could be found).
   const std::filesystem::path& File() const { return _file; }
@@ -98,6 +114,8 @@ class Preferences {
   KeySet _dirty;
   bool _deleteAll = false;
   bool _saveFailing = false;
+  // Set when the file is read but must not be written: why, naming the file.
+  std::string _readOnly;
   std::thread::id _owner;
 };
 

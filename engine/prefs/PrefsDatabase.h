@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,12 +15,18 @@ struct sqlite3_stmt;
 
 namespace engine {
 
-// The SQLite file behind Preferences: one table of (key, type, value) rows in WAL mode.
-// Only Preferences uses it; nothing else sees SQLite. Every statement is prepared once
-// and takes its keys and values as bound parameters.
+// The SQLite file behind Preferences: one table of (key, type, value) rows in WAL mode,
+// marked with our application id and file version. Only Preferences uses it; nothing
+// else sees SQLite. Every statement is prepared once and takes its keys and values as
+// bound parameters.
 class PrefsDatabase {
  public:
   using Entries = std::vector<std::pair<std::string, PrefValue>>;
+
+  // The mark in the SQLite header (PRAGMA application_id) of every file the store creates.
+  static constexpr int32_t ApplicationId = 0x564C4D50;  // "VLMP"
+  // The file version (PRAGMA user_version) this code writes and reads.
+  static constexpr int32_t FileVersion = 1;
 
   // A key to write (value set) or to remove (value null) in one Commit.
   struct Change {
@@ -27,17 +34,37 @@ class PrefsDatabase {
     const PrefValue* Value;
   };
 
+  // What Open found at the path.
+  enum class Found {
+    // Our file, current or adopted (or created just now): Database is set.
+    Store,
+    // Our file but not writable here (a newer file version, a read-only file or folder):
+    // Loaded holds its values, Database is null, Reason says why.
+    ReadOnly,
+    // Damaged (not a database, failing the integrity check, unreadable) or foreign (not
+    // ours): nothing was read or written; Reason says what it is. The caller moves it
+    // aside and opens again.
+    Damaged,
+    Foreign,
+  };
+
   struct Opened {
+    Found What = Found::Store;
     std::unique_ptr<PrefsDatabase> Database;
     Entries Loaded;
+    // For ReadOnly, Damaged and Foreign: why, as words after the file name.
+    std::string Reason;
     // Things worth a warning that did not stop the open: rows that could not be read as
     // a preference (skipped), a file system without WAL support.
     std::vector<std::string> Warnings;
   };
 
-  // Opens or creates the file (its folder must exist) and reads every row. Fails with a
-  // line naming the file when it is not a database, has a foreign layout or cannot be
-  // opened; the file is then left as it was.
+  // Looks at the file through a read-only connection first and writes to it only when it
+  // is ours: a missing file is created whole (under a temporary name, then renamed into
+  // place, so the path holds either no file or a complete store), an unmarked file of
+  // the current layout is marked. Fails with a line naming the file when it cannot be
+  // looked at (a folder at the path, locked by another program); the file is then left
+  // as it was.
   static Result<Opened> Open(const std::filesystem::path& file);
 
   ~PrefsDatabase();
@@ -51,12 +78,16 @@ class PrefsDatabase {
  private:
   explicit PrefsDatabase(std::filesystem::path file) : _file(std::move(file)) {}
 
-  Status Configure(Opened& out);
+  static Status Create(const std::filesystem::path& file);
+  Status OpenReadOnly(bool immutable);
+  Status Inspect(Opened& out);
+  Status OpenForWriting(bool adopt, Opened& out);
   Status Prepare();
   Status Load(Opened& out);
   Result<std::string> QueryText(const char* sql, const char* what);
   Status Run(sqlite3_stmt* statement, const char* what);
   Status Fail(const char* what) const;
+  void Close();
 
   std::filesystem::path _file;
   sqlite3* _db = nullptr;
@@ -67,6 +98,10 @@ class PrefsDatabase {
   sqlite3_stmt* _upsert = nullptr;
   sqlite3_stmt* _deleteOne = nullptr;
   sqlite3_stmt* _deleteAll = nullptr;
+  // The extended SQLite code of the last failed call, to tell damage from a passing fault.
+  int _lastError = 0;
+  // The file is ours but unmarked; opening it for writing marks it.
+  bool _adopt = false;
 };
 
 }  // namespace engine

@@ -138,9 +138,10 @@ int32_t ExpectWholeRound(const std::filesystem::path& file, int32_t reported) {
   return round;
 }
 
-// A child saves in a loop and is killed at random moments: in the middle of opening the
-// file, between saves and inside them. After every kill the file must open and hold
-// every round the child reported as saved, whole.
+// A child saves in a loop and is killed at random moments: in the middle of creating or
+// opening the file, between saves and inside them. After every kill the file is either
+// absent (killed before the store had created it, nothing saved) or opens cleanly and
+// holds every round the child reported as saved, whole.
 TEST(PreferencesKillTest, KilledWriterLosesNothingSaved) {
   prefstest::TempFolder folder;
   const std::filesystem::path file = folder.Path() / "prefs.sqlite";
@@ -156,6 +157,7 @@ TEST(PreferencesKillTest, KilledWriterLosesNothingSaved) {
   constexpr int WantedKills = 150;
   int kills = 0;
   int killsAfterSaves = 0;
+  int killsBeforeFile = 0;
   int32_t saved = 0;
   while (kills < WantedKills && Clock::now() < deadline) {
     SavingChild child(file);
@@ -173,8 +175,21 @@ TEST(PreferencesKillTest, KilledWriterLosesNothingSaved) {
     const int32_t expected = std::max(saved, reported);
     SCOPED_TRACE("kill " + std::to_string(kills) + ", last reported round " +
                  std::to_string(expected));
+    // The store creates its file whole and renames it into place, so a child killed
+    // before that leaves no file; which is right as long as it saved nothing.
+    if (!std::filesystem::exists(file)) {
+      ASSERT_EQ(expected, 0) << "the file is gone after rounds were saved";
+      ++killsBeforeFile;
+      continue;
+    }
     ASSERT_EQ(IntegrityCheck(file), "ok");
     saved = ExpectWholeRound(file, expected);
+    // What a killed writer leaves is always its own store, never something to move aside.
+    for (const std::string& name : prefstest::Names(folder.Path())) {
+      ASSERT_TRUE(name.find(".damaged-") == std::string::npos &&
+                  name.find(".foreign-") == std::string::npos)
+          << name;
+    }
     if (HasFailure()) break;
   }
   EXPECT_GE(kills, 100) << "too few kills in the time allowed";
@@ -182,6 +197,7 @@ TEST(PreferencesKillTest, KilledWriterLosesNothingSaved) {
   EXPECT_GT(saved, 0);
   RecordProperty("kills", kills);
   RecordProperty("rounds", saved);
+  RecordProperty("kills_before_the_file", killsBeforeFile);
 }
 
 }  // namespace

@@ -299,8 +299,9 @@ TEST_F(PreferencesTest, InstanceIsSetByTheOwnerAndClearedWhenItDies) {
   EXPECT_EQ(Preferences::Instance(), nullptr);
 }
 
-// The file cannot serve as the store: one error names it, the game keeps running on
-// values in memory, and the file is left as it was for whoever wants to rescue it.
+// No store can be opened at the path: one error names it, the game keeps running on
+// values in memory, and whatever is there is left as it was. (Files that are there but
+// not a usable store are moved aside; PreferencesFileTest covers them.)
 TEST_F(PreferencesTest, UnusableFileFallsBackToMemory) {
   struct Row {
     const char* name;
@@ -308,30 +309,6 @@ TEST_F(PreferencesTest, UnusableFileFallsBackToMemory) {
     std::filesystem::path (*prepare)(PreferencesTest&);
   };
   const Row rows[] = {
-      {"text file",
-       [](PreferencesTest& t) {
-         WriteBytes(t.File(), "these are not the preferences you are looking for\n");
-         return t.File();
-       }},
-      {"damaged table page",
-       [](PreferencesTest& t) {
-         {
-           Preferences prefs(t.File());
-           for (int i = 0; i < 50; ++i) prefs.SetString("K" + std::to_string(i), "value");
-           EXPECT_TRUE(prefs.Save());
-         }
-         std::string bytes = ReadBytes(t.File());
-         EXPECT_GE(bytes.size(), 4096u * 2);
-         // Page 2 is the root of the table: overwrite its header.
-         for (size_t i = 4096; i < 4096 + 64; ++i) bytes[i] = '\xee';
-         WriteBytes(t.File(), bytes);
-         return t.File();
-       }},
-      {"foreign database",
-       [](PreferencesTest& t) {
-         t.Exec("CREATE TABLE prefs (name TEXT, data BLOB); INSERT INTO prefs VALUES ('a', 'b')");
-         return t.File();
-       }},
       {"folder at the path",
        [](PreferencesTest& t) {
          std::filesystem::create_directory(t.File());
