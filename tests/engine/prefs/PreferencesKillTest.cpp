@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -173,6 +174,8 @@ TEST(PreferencesKillTest, KilledWriterLosesNothingSaved) {
     const int32_t expected = std::max(saved, reported);
     SCOPED_TRACE("kill " + std::to_string(kills) + ", last reported round " +
                  std::to_string(expected));
+    // A child killed before it created the file saved nothing, so nothing can be lost.
+    if (expected == 0 && !std::filesystem::exists(file)) continue;
     ASSERT_EQ(IntegrityCheck(file), "ok");
     saved = ExpectWholeRound(file, expected);
     if (HasFailure()) break;
