@@ -66,7 +66,7 @@ LevelData LevelManager::CurrentLevelGenerate() const {
 
 void LevelManager::SetCurrentLevelGenerate(const LevelData& level) {
   _prefs.SetString(KEY_LEVEL_GENERATION, level.ToJson());
-  _prefs.Save();
+  _prefs.SaveOrKeepPending();
 }
 
 engine::Result<LevelData> LevelManager::GetLevel(int level) const {
