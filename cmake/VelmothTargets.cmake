@@ -110,7 +110,7 @@ endmacro()
 # velmoth_check_headers(<folders>...): every .h under the folders compiles on its own. For
 # each header a generated .cpp includes only that header; the files of one module are
 # compiled (never linked) as one object library, <module>_header_check, that takes the
-# module library's include paths, definitions and dependencies. The module is found by
+# module library's include paths, definitions and dependencies, its private ones too. The module is found by
 # folder (the nearest folder up with a CMakeLists.txt and a library in it), so headers that
 # move between modules are checked where they land. Call it after every module is added.
 function(velmoth_check_headers)
@@ -163,5 +163,15 @@ function(velmoth_check_headers)
     add_library(${module}_header_check OBJECT ${sources_${module}})
     velmoth_warnings(${module}_header_check)
     target_link_libraries(${module}_header_check PRIVATE velmoth_options ${module})
+    # A backend header may include what its library links privately (SDL, GL, httplib).
+    get_target_property(type ${module} TYPE)
+    if(type STREQUAL "STATIC_LIBRARY")
+      get_target_property(private ${module} LINK_LIBRARIES)
+      if(private)
+        target_link_libraries(${module}_header_check PRIVATE ${private})
+      endif()
+      target_compile_definitions(${module}_header_check
+        PRIVATE $<TARGET_PROPERTY:${module},COMPILE_DEFINITIONS>)
+    endif()
   endforeach()
 endfunction()
