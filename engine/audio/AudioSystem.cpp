@@ -5,7 +5,7 @@
 namespace engine {
 
 AudioSystem::AudioSystem(World&) : _device(std::make_unique<HeadlessAudioDevice>()) {
-  (void)_device->Open(_mixer);
+  (void)_device->Open(_mixer);  // the headless device always opens
 }
 
 AudioSystem::~AudioSystem() {
@@ -21,7 +21,7 @@ bool AudioSystem::UseDevice(std::unique_ptr<AudioDevice> device) {
   }
   Log::Warning("{}; sound goes on silently", opened.ErrorMessage());
   _device = std::make_unique<HeadlessAudioDevice>();
-  (void)_device->Open(_mixer);
+  (void)_device->Open(_mixer);  // the headless device always opens
   return false;
 }
 

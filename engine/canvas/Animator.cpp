@@ -48,7 +48,7 @@ void Animator::Parse() {
   for (auto it = _clipsJson.begin(); it != _clipsJson.end(); ++it) {
     std::vector<std::string> warnings;
     auto clip = AnimationClip::Parse(it.key(), it.value(), warnings);
-    for (const auto& w : warnings) Log::Error("{}: {}", Where(), w);
+    for (const auto& w : warnings) Log::Warning("{}: {}", Where(), w);
     if (!clip) {
       Log::Error("{}: {}", Where(), clip.ErrorMessage());
       continue;

@@ -14,7 +14,7 @@ struct Error {
 
 // A value or an error. Callers test it before use; an error carries no half-built value.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : _data(std::move(value)) {}
   Result(Error error) : _data(std::move(error)) {}
@@ -42,7 +42,7 @@ class Result {
 };
 
 // A success or an error, for operations without a value.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Error error) : _error(std::move(error.Message)) {}

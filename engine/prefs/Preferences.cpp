@@ -223,11 +223,11 @@ Status Preferences::Save() {
 
 void Preferences::OnApplicationPause(bool paused) {
   // On a phone the app may be killed at any time once in the background.
-  if (paused) Save();
+  if (paused) SaveOrKeepPending();
 }
 
 void Preferences::OnApplicationQuit() {
-  Save();
+  SaveOrKeepPending();
 }
 
 }  // namespace engine

@@ -81,6 +81,9 @@ class Preferences {
   // first failure of a series is logged. Fails too while the store runs in memory only
   // or reads its file only (not logged again: opening said so).
   Status Save();
+  // Save for callers with nothing to add on failure: the store has logged it and keeps the
+  // changes for the next save, and a store in memory only said so when it opened.
+  void SaveOrKeepPending() { (void)Save(); }
 
   // Frame-loop hooks: going to the background and quitting both save.
   void OnApplicationPause(bool paused);

@@ -64,6 +64,10 @@ void GHolder::StoreObject3Ds() {
   for (GObject* obj : items) factory->StoreObject3D(&obj->GetTransform());
 }
 
+std::string GHolder::GetHintObjectID() const {
+  return _itemInHolders.HintID();
+}
+
 engine::Vector3 GHolder::GetSlotPosition(int index) const {
   VELMOTH_ASSERT(index >= 0 && index < static_cast<int>(_objSlots.size()),
                  "holder slot index out of range");

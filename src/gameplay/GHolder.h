@@ -64,8 +64,8 @@ class GHolder : public engine::Component {
   // camera, on the camera's ray to the marker; the origin when that ray meets no ground.
   engine::Vector3 GetSlotPosition(int index) const;
   int GetRemainingSlot() const { return _itemInHolders.RemainingSlots(); }
-  // The identifier the hint works on, or "".
-  std::string GetHintObjectID() const { return _itemInHolders.HintID(); }
+  // The identifier the hint works on, or "". Defined with GObject complete, in the source.
+  std::string GetHintObjectID() const;
   // The held objects in slot order.
   std::vector<GObject*> GetHolderObjects() const { return _itemInHolders.Items(); }
   bool CanAddObject() const { return _itemInHolders.CanAdd(); }

@@ -66,7 +66,7 @@ LevelData LevelManager::CurrentLevelGenerate() const {
 
 void LevelManager::SetCurrentLevelGenerate(const LevelData& level) {
   _prefs.SetString(KEY_LEVEL_GENERATION, level.ToJson());
-  _prefs.Save();
+  _prefs.SaveOrKeepPending();
 }
 
 engine::Result<LevelData> LevelManager::GetLevel(int level) const {
@@ -253,10 +253,7 @@ engine::Status LevelManager::ImportLevels(const std::filesystem::path& outputFol
   auto configs = engine::Resources::LoadText("Data/level_configs");
   auto levels = engine::Resources::LoadText("Data/levels");
   for (const auto* text : {&configs, &levels}) {
-    if (!*text) {
-      engine::Log::Error("{}", text->ErrorMessage());
-      return engine::Status::Fail(text->ErrorMessage());
-    }
+    if (!*text) return engine::Status::Fail(text->ErrorMessage());
   }
   return ImportLevels(*configs, *levels, outputFolder);
 }
@@ -267,19 +264,13 @@ engine::Status LevelManager::ImportLevels(std::string_view levelConfigsText,
                                           std::string_view configsSource,
                                           std::string_view levelsSource) {
   auto configs = LevelConfigData::ParseList(levelConfigsText, configsSource);
-  if (!configs) {
-    engine::Log::Error("{}", configs.ErrorMessage());
-    return engine::Status::Fail(configs.ErrorMessage());
-  }
+  if (!configs) return engine::Status::Fail(configs.ErrorMessage());
   auto sources = SourceLevelData::ParseList(levelsText, levelsSource);
-  if (!sources) {
-    engine::Log::Error("{}", sources.ErrorMessage());
-    return engine::Status::Fail(sources.ErrorMessage());
-  }
+  if (!sources) return engine::Status::Fail(sources.ErrorMessage());
 
   size_t current = 0;
   std::vector<std::string> reuse = {"[1]003", "[1]025", "[1]028"};
-  engine::Log::Error("Path: {}", outputFolder.string());
+  engine::Log::Info("Path: {}", outputFolder.string());
 
   std::string failures;
   for (int n = 2; n <= 80; ++n) {
@@ -289,7 +280,6 @@ engine::Status LevelManager::ImportLevels(std::string_view levelConfigsText,
     auto source = sources->find(n);
     if (source == sources->end()) {
       const std::string message = fmt::format("{}: level \"{}\" is missing", levelsSource, n);
-      engine::Log::Error("{}", message);
       failures += (failures.empty() ? "" : "; ") + message;
       continue;
     }
@@ -321,14 +311,13 @@ engine::Status LevelManager::ImportLevels(std::string_view levelConfigsText,
     if (level.IsTutorial())
       engine::Log::Warning("{}: level {} has Time 0 and becomes a tutorial level", levelsSource, n);
 
-    engine::Log::Error("Save Level: {}", n);
+    engine::Log::Info("Save Level: {}", n);
     const auto file = outputFolder / fmt::format("level_{}.json", n);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << level.ToJson() << '\n';
     out.close();
     if (!out) {
       const std::string message = fmt::format("{}: cannot be written", file.string());
-      engine::Log::Error("{}", message);
       failures += (failures.empty() ? "" : "; ") + message;
     }
   }

@@ -78,6 +78,8 @@ class LevelManager {
   // list, writes each as "level_{n}.json" into `outputFolder` (replacing earlier files),
   // then generates level 82. Texts that do not parse, or a level missing from the source
   // list, are errors naming the file and level; levels that could be built are written.
+  // The errors are returned, not logged; the output folder and each level written are
+  // logged at info level.
   // ImportLevels with the text assets "Data/level_configs" and "Data/levels".
   engine::Status ImportLevels(const std::filesystem::path& outputFolder);
   engine::Status ImportLevels(std::string_view levelConfigsText, std::string_view levelsText,

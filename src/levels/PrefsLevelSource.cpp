@@ -10,7 +10,7 @@ int PrefsLevelSource::CurrentLevel() const {
 
 void PrefsLevelSource::SetCurrentLevel(int level) {
   _prefs.SetInt(KEY_CURRENT_LEVEL, level);
-  _prefs.Save();
+  _prefs.SaveOrKeepPending();
 }
 
 }  // namespace Game

@@ -88,7 +88,9 @@ int main(int argc, char** argv) {
         shipped ? std::move(shipped).Value() : Game::AssetLevelList();
     Game::PrefsLevelSource source(levels, prefs);
     Game::LevelManager manager(source, *catalogue, prefs);
-    manager.LoadGeneration();
+    // LoadGeneration logs a table it cannot read. The levels are exported without it; only
+    // the level generated after them needs it, and that step logs its absence.
+    (void)manager.LoadGeneration();
     const auto result = manager.ImportLevels(out);
     if (!result) {
       std::cerr << result.ErrorMessage() << "\n";

@@ -46,7 +46,10 @@ void BM_PrefsReads(benchmark::State& state) {
     prefs.SetFloat(keys[i] + "_F", static_cast<float>(i));
     prefs.SetString(keys[i] + "_S", "value");
   }
-  (void)prefs.Save();
+  if (!prefs.Save()) {
+    state.SkipWithError("the preferences file cannot be written");
+    return;
+  }
   std::vector<std::string> names;
   for (const auto& k : keys)
     for (const char* suffix : {"_I", "_F", "_S"}) names.push_back(k + suffix);
@@ -78,7 +81,10 @@ void BM_PrefsSaveFiftyChanges(benchmark::State& state) {
   engine::Preferences prefs(temp.File());
   auto keys = Keys(1000);
   for (size_t i = 0; i < keys.size(); ++i) prefs.SetInt(keys[i], static_cast<int>(i));
-  (void)prefs.Save();
+  if (!prefs.Save()) {
+    state.SkipWithError("the preferences file cannot be written");
+    return;
+  }
   int round = 0;
   for (auto _ : state) {
     ++round;

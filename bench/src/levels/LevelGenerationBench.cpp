@@ -39,7 +39,7 @@ struct Setup {
     if (shipped) levels = std::move(shipped).Value();
     source = std::make_unique<Game::PrefsLevelSource>(levels, *prefs);
     manager = std::make_unique<Game::LevelManager>(*source, catalogue, *prefs);
-    manager->LoadGeneration(ReadText(kAssets / "Data/level_generation.json"));
+    tableLoaded = manager->LoadGeneration(ReadText(kAssets / "Data/level_generation.json")).Ok();
   }
   ~Setup() {
     manager.reset();
@@ -55,6 +55,7 @@ struct Setup {
   Game::AssetLevelList levels;
   std::unique_ptr<Game::PrefsLevelSource> source;
   std::unique_ptr<Game::LevelManager> manager;
+  bool tableLoaded = false;
 };
 
 // 1,000 generated levels in a row, each from the one before and saved to disk at once,
@@ -63,8 +64,8 @@ void BM_Generate1000Levels(benchmark::State& state) {
   engine::Log::SetEnabled(false);
   engine::Random::Seed(1);
   Setup setup;
-  if (setup.catalogue.GetTotalObject3D() == 0 || setup.levels.Count() == 0) {
-    state.SkipWithError("shipped catalogue or levels missing");
+  if (setup.catalogue.GetTotalObject3D() == 0 || setup.levels.Count() == 0 || !setup.tableLoaded) {
+    state.SkipWithError("shipped catalogue, levels or generation table missing");
     return;
   }
   for (auto _ : state) {

@@ -113,7 +113,7 @@ TEST_F(CanvasRenderTest, HalfFilledImageCoversOneHalfOfItsRectangle) {
     image->FillOrigin = row.origin;
     image->SetSprite(row.sprite ? RedGreenSprite() : nullptr);
     image->SetColor(row.sprite ? Color::White() : Color{0, 1, 0, 1});
-    auto frame = Frame();
+    auto frame = RenderFrame();
     ASSERT_TRUE(frame);
 
     // The two halves, each inset a few pixels from the edges and from the cut.
@@ -151,7 +151,7 @@ TEST_F(CanvasRenderTest, TextStaysInsideItsRectangleAndWrapsWhenItNarrows) {
   };
   auto measure = [&](float width) {
     rt->SizeDelta = {width, 300};
-    auto frame = Frame();
+    auto frame = RenderFrame();
     EXPECT_TRUE(frame);
     auto [lo, hi] = BoundsOf(*frame, ink);
     return Measured{lo, hi};
@@ -186,7 +186,7 @@ TEST_F(CanvasRenderTest, CanvasIsDrawnAboveTheScene) {
   float side = (edge.x - centre.x) * 2 / 3;
   auto* rt = AddRect("Square", {centre.x - side / 2, centre.y - side / 2}, {side, side});
   rt->Object().AddComponent<engine::UiImage>()->SetColor(Color{0, 1, 0, 1});
-  auto frame = Frame();
+  auto frame = RenderFrame();
   ASSERT_TRUE(frame);
 
   auto [green, total] = CountIn(*frame, {centre.x - side / 2 + 3, centre.y - side / 2 + 3},
@@ -198,7 +198,7 @@ TEST_F(CanvasRenderTest, CanvasIsDrawnAboveTheScene) {
       At(*frame, centre.x + side / 2 + (edge.x - centre.x - side / 2) / 2, centre.y), 'r'));
   // Switched off, the canvas leaves the box alone.
   _root->SetActive(false);
-  frame = Frame();
+  frame = RenderFrame();
   EXPECT_TRUE(IsMostly(At(*frame, centre.x, centre.y), 'r'));
 }
 

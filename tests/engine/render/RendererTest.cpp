@@ -54,7 +54,7 @@ TEST_F(RenderFixture, SceneShowsEachObjectInItsColourWhereTheCameraSeesIt) {
   AddBox("Ground", {0, -0.5f, 0}, {20, 1, 20}, Color{0.8f, 0.8f, 0.8f, 1});
   AddBox("Red", {-1.5f, 0.5f, 1.5f}, {1, 1, 1}, Color{1, 0, 0, 1});
   AddBox("Green", {1.5f, 0.5f, -1.5f}, {1, 1, 1}, Color{0, 1, 0, 1});
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
 
   EXPECT_TRUE(IsMostly(AtWorld(*image, {-1.5f, 1, 1.5f}), 'r'));
@@ -70,7 +70,7 @@ TEST_F(RenderFixture, SceneShowsEachObjectInItsColourWhereTheCameraSeesIt) {
 }
 
 TEST_F(RenderFixture, CameraBackgroundShowsWhereNothingIsDrawn) {
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   for (auto p : {Vector2{2, 2}, Vector2{135, 240}, Vector2{268, 478}}) {
     Color c = At(*image, p.x, p.y);
@@ -86,7 +86,7 @@ TEST_F(RenderFixture, SoftShadowDarkensTheGroundAwayFromTheLight) {
   // Travels down and towards +Z at 45 degrees: the shadow falls 1.5 units towards +Z.
   sun->GetTransform().SetEulerAngles({45, 0, 0});
   sun->AddComponent<engine::Light>()->ShadowStrength = 1.0f;
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   Color shadowed = AtWorld(*image, {0, 0, 1.5f});
   Color lit = AtWorld(*image, {0, 0, -2.5f});
@@ -103,7 +103,7 @@ TEST_F(RenderFixture, CanvasIsDrawnAboveTheSceneWithTexturesAndClips) {
   layer.Quads.push_back({10, 10, 40, 40, Color::White(), TopRedBottomBlue()});
   layer.Quads.push_back({0, 400, 270, 30, Color{1, 1, 0, 1}, nullptr, true, 0, 400, 135, 30});
   world.System<engine::GfxScene>().AddUiLayer(&layer);
-  auto image = Frame();
+  auto image = RenderFrame();
   world.System<engine::GfxScene>().RemoveUiLayer(&layer);
   ASSERT_TRUE(image);
 
@@ -135,7 +135,7 @@ TEST_F(RenderFixture, OverlayCoversSceneAndCanvas) {
     gfx.Overlay.Visible = true;
     gfx.Overlay.Tint = row.texture ? Color::White() : Color{1, 0, 1, 1};
     gfx.Overlay.Texture = row.texture;
-    auto image = Frame();
+    auto image = RenderFrame();
     ASSERT_TRUE(image);
     for (float y : {5.0f, 50.0f, 200.0f, 280.0f, 470.0f}) {
       Color c = At(*image, 135, y);
@@ -157,7 +157,7 @@ TEST_F(RenderFixture, OutlineRingsTheSilhouetteInItsColour) {
   box->Outlined = true;
   box->OutlineColor = Color{0, 1, 1, 1};
   box->OutlineWidth = 6;
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
 
   Vector3 c = camera->WorldToScreenPoint({0, 1, 0});
@@ -171,7 +171,7 @@ TEST_F(RenderFixture, OutlineRingsTheSilhouetteInItsColour) {
   EXPECT_TRUE(cyan(At(*image, rightEdge + 2, topEdge + 2)));  // at the corner
   EXPECT_FALSE(cyan(At(*image, rightEdge + 14, c.y)));        // not beyond
   box->Outlined = false;
-  image = Frame();
+  image = RenderFrame();
   EXPECT_FALSE(cyan(At(*image, rightEdge + 3, c.y)));
 }
 
@@ -191,7 +191,7 @@ TEST_F(RenderFixture, CamerasDrawInDepthOrderWithTheirMasksAndClearFlags) {
   // must cover it.
   camera->Depth = -1;
 
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(IsMostly(At(*image, 100, 240), 'r'));  // left half: the main camera
   EXPECT_TRUE(IsMostly(At(*image, 200, 240), 'g'));  // right half: mask hides the box
@@ -199,7 +199,7 @@ TEST_F(RenderFixture, CamerasDrawInDepthOrderWithTheirMasksAndClearFlags) {
 
   cam2->ClearFlags = engine::CameraClearFlags::Depth;
   cam2->CullingMask = engine::Layers::All;
-  image = Frame();
+  image = RenderFrame();
   EXPECT_TRUE(IsMostly(At(*image, 200, 240), 'r'));  // no clear: the box shows through
 }
 
@@ -239,7 +239,7 @@ TEST_F(RenderFixture, ParticleBurstShowsItsColourWhileItLives) {
   burst->Gravity = 0;
   burst->StartColor = Color{1, 1, 0, 1};
   burst->Play();
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   Color c = AtWorld(*image, {0, 1, 0});
   EXPECT_GT(c.r, 0.6f);
@@ -260,7 +260,7 @@ TEST_F(RenderFixture, ManyObjectsShareFewDrawCalls) {
     if (i % 2) r->SetMesh(sphere);
     r->Outlined = i == 7;
   }
-  Frame();
+  RenderFrame();
   // shadow + lit for each of two meshes, plus the outline's two passes
   EXPECT_LE(renderer->LastFrameStats().DrawCalls, 6);
   EXPECT_EQ(renderer->LastFrameStats().MeshInstances, 200);
@@ -305,7 +305,7 @@ class ManyMeshes : public RenderFixture {
 
 TEST_F(ManyMeshes, EachPassIsOneDrawWhateverTheNumberOfMeshes) {
   AddAll();
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   ExpectEachInItsColour(*image);
   // The shadow map and the lit pass.
@@ -315,15 +315,15 @@ TEST_F(ManyMeshes, EachPassIsOneDrawWhateverTheNumberOfMeshes) {
 
 TEST_F(ManyMeshes, OnlyObjectsThatMoveAreRebuiltAndTheyShowWhereTheyMovedTo) {
   AddAll();
-  Frame();
-  Frame();
+  RenderFrame();
+  RenderFrame();
   EXPECT_EQ(renderer->LastFrameStats().UpdatedObjects, 0) << "a still scene re-baked objects";
 
   // Object 7 (red) swaps with the empty space beside the grid; object 13 turns red.
   const Vector3 from = objects[7]->GetTransform().Position();
   objects[7]->GetTransform().SetPosition({1.75f, 0.2f, 0});
   objects[13]->SurfaceMaterial.BaseColor = Color{1, 0, 0, 1};
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_EQ(renderer->LastFrameStats().UpdatedObjects, 2);
   EXPECT_TRUE(IsMostly(AtWorld(*image, {1.75f, 0.4f, 0}), 'r'));
@@ -334,7 +334,7 @@ TEST_F(ManyMeshes, OnlyObjectsThatMoveAreRebuiltAndTheyShowWhereTheyMovedTo) {
   objects[7]->Object().SetActive(false);
   objects[13]->SurfaceMaterial.BaseColor = Color{0, 1, 0, 1};
   objects.erase(objects.begin() + 7);
-  image = Frame();
+  image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(IsMostly(AtWorld(*image, {1.75f, 0.4f, 0}), 'b'));
   for (size_t i = 0; i < objects.size(); ++i) {
@@ -350,7 +350,7 @@ TEST_F(ManyMeshes, ObjectsOnLayersTheCameraHidesAreLeftOutOfTheSameDraw) {
   // Scattered hidden objects split the batch into many ranges of one multi-draw.
   for (int i = 20; i < Kinds; i += 3) objects[i]->Object().SetLayer(engine::Layers::UI);
   camera->CullingMask = ~engine::Layers::Mask(engine::Layers::UI);
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   ExpectEachInItsColour(*image, 20);
   EXPECT_LE(renderer->LastFrameStats().DrawCalls, 2);
@@ -377,33 +377,33 @@ class ShadowMap : public RenderFixture {
 };
 
 TEST_F(ShadowMap, IsDrawnAgainOnlyWhenACasterMovesAndFollowsIt) {
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
-  image = Frame();
+  image = RenderFrame();
   EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn) << "a still scene redrew the map";
   const int stillDraws = renderer->LastFrameStats().DrawCalls;
 
   // A new colour casts the same shadow.
   box->SurfaceMaterial.BaseColor = Color{1, 0, 0, 1};
-  Frame();
+  RenderFrame();
   EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn);
 
   box->GetTransform().SetPosition({2, 1.5f, 0});
-  image = Frame();
+  image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
   EXPECT_EQ(renderer->LastFrameStats().DrawCalls, stillDraws + 1);
   // The camera looks straight down too, so the box hides its own shadow: the old place
   // is open ground again, and the kept map from the next still frame shows the same.
   EXPECT_FALSE(Shadowed(*image, {0, 0, 0}));
-  image = Frame();
+  image = RenderFrame();
   EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn);
   EXPECT_FALSE(Shadowed(*image, {0, 0, 0}));
 
   // The light turning redraws the map: the shadow slides out from under the box.
   world.Find("Sun")->GetTransform().SetEulerAngles({45, 0, 0});
-  image = Frame();
+  image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
   EXPECT_TRUE(Shadowed(*image, {2, 0, 1.5f}));
@@ -416,7 +416,7 @@ TEST_F(ShadowMap, ShadowMeshCastsInsteadOfTheMesh) {
   for (auto& v : standIn->Vertices) v.Position.x += 2;
   standIn->RecalculateBounds();
   box->SetShadowMesh(standIn);
-  auto image = Frame();
+  auto image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(Shadowed(*image, {2, 0, 0}));
 
@@ -426,7 +426,7 @@ TEST_F(ShadowMap, ShadowMeshCastsInsteadOfTheMesh) {
   box->SetShadowMesh(broken);
   box->GetTransform().SetPosition({0, 1.5f, 0.4f});
   world.Find("Sun")->GetTransform().SetEulerAngles({45, 0, 0});
-  image = Frame();
+  image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(Shadowed(*image, {0, 0, 1.9f}));
   EXPECT_FALSE(Shadowed(*image, {2, 0, 1.9f}));
@@ -448,7 +448,7 @@ TEST_F(RenderFixture, MirroredObjectsStayVisibleWithBackFacesCulled) {
         AddBox(rows[i].Name, {i * 1.5f - 2.25f, 0.5f, 0}, rows[i].Scale, Color{1, 0, 0, 1}));
   }
   auto check = [&](const char* when) {
-    auto image = Frame();
+    auto image = RenderFrame();
     ASSERT_TRUE(image);
     for (int i = 0; i < 4; ++i) {
       SCOPED_TRACE(std::string(rows[i].Name) + ", " + when);

@@ -68,6 +68,7 @@ TEST_F(ImportLevelsTest, WritesLevelsTwoToEightyWithTheirMixAndCountdowns) {
   ASSERT_TRUE(levels.ImportLevels(kMix, SourceList(4), out).Ok());
   EXPECT_TRUE(log.Contains("Path: " + out.string()));
   EXPECT_TRUE(log.Contains("Save Level: 80"));
+  EXPECT_TRUE(log.Errors().empty()) << "progress is not an error: " << log.Errors().front();
   EXPECT_FALSE(std::filesystem::exists(out / "level_1.json"));
   EXPECT_FALSE(std::filesystem::exists(out / "level_81.json"));
 
@@ -112,8 +113,11 @@ TEST_F(ImportLevelsTest, WritesLevelsTwoToEightyWithTheirMixAndCountdowns) {
 
 TEST_F(ImportLevelsTest, MissingSourceLevelIsReportedAndTheOthersAreWritten) {
   auto& levels = Make();
+  engine::LogCapture log;
   const auto status = levels.ImportLevels(kMix, SourceList(4, /*skip=*/7), out);
   ASSERT_FALSE(status.Ok());
+  // Reported once, to the caller, which decides how to tell the user.
+  EXPECT_FALSE(log.Contains("level \"7\"")) << "the returned error is logged as well";
   EXPECT_NE(status.ErrorMessage().find("level \"7\""), std::string::npos) << status.ErrorMessage();
   EXPECT_FALSE(std::filesystem::exists(out / "level_7.json"));
   EXPECT_TRUE(std::filesystem::exists(out / "level_6.json"));

@@ -9,7 +9,6 @@
 #include "engine/gfx/Image.h"
 #include "engine/models/Geometry.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Window.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
@@ -19,39 +18,28 @@
 #include "src/ui/transitions/TransitionFade.h"
 #include "src/util/TweenFunc.h"
 #include "tests/src/ui/UIFixture.h"
+#include "tests/support/GlFixture.h"
 
 namespace {
 
 // The sample screen over a small lit 3D scene in a real (hidden) window, photographed
 // before a fade and halfway through its cover. Skipped where no OpenGL 3.3 context can be
 // made. The pictures go to the test's temporary folder (or VELMOTH_SCREENSHOT_DIR).
-class MidFadeScreenshotTest : public ui_test::UIFixture {
+class MidFadeScreenshotTest : public testing_support::GlFixture<ui_test::UIFixture> {
  protected:
+  MidFadeScreenshotTest() {
+    windowWidth = 540;
+    windowHeight = 960;
+  }
   void SetUp() override {
     Velmoth::Common::UI::RegisterTransitionComponents();
-    engine::WindowOptions options;
-    options.Hidden = true;
-    options.VSync = false;
-    options.Width = 540;
-    options.Height = 960;
-    auto window = engine::Window::Create(options);
-    if (!window) GTEST_SKIP() << "no OpenGL 3.3 context here: " << window.ErrorMessage();
-    _window = std::move(window.Value());
-    _window->PumpEvents(world);
-    auto status = world.System<engine::Renderer>().InitGraphics();
-    ASSERT_TRUE(status.Ok()) << status.ErrorMessage();
-    renderer = &world.System<engine::Renderer>();
-
+    GlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The UI camera draws the UI layer only, over the 3D picture.
     camera->ClearFlags = engine::CameraClearFlags::Nothing;
     camera->CullingMask = engine::Layers::Mask(engine::Layers::NameToLayer("UI"));
     camera->Depth = 10;
   }
-  void TearDown() override {
-    // The GL objects go before the window's context does.
-    if (renderer) renderer->ShutdownGraphics();
-  }
-
   // A floor, a few coloured blocks and a light, seen from above at an angle.
   void BuildScene() {
     engine::SceneObject* cam = world.CreateObject("MainCamera");
@@ -104,16 +92,6 @@ class MidFadeScreenshotTest : public ui_test::UIFixture {
   // and checks that the cover dims the whole picture evenly and leaves it as it was.
   void PhotographMidFade(const std::string& name);
 
-  std::shared_ptr<engine::Image> Picture() {
-    auto image = renderer->ReadScreen();
-    EXPECT_NE(image, nullptr);
-    return image;
-  }
-  static std::string OutputPath(const std::string& name) {
-    const char* dir = std::getenv("VELMOTH_SCREENSHOT_DIR");
-    std::string base = dir && *dir ? std::string(dir) + "/" : ::testing::TempDir();
-    return base + name;
-  }
   static float Luminance(engine::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; }
   static float MeanLuminance(const engine::Image& image) {
     double sum = 0;
@@ -122,9 +100,6 @@ class MidFadeScreenshotTest : public ui_test::UIFixture {
     return static_cast<float>(sum / ((image.Height() / 4) * (image.Width() / 4)));
   }
 
-  // Declared after the fixture's world: destroyed first, after TearDown freed the GL side.
-  std::unique_ptr<engine::Window> _window;
-  engine::Renderer* renderer = nullptr;
   std::unique_ptr<Game::DemoScene> demo;
 };
 
@@ -135,9 +110,9 @@ void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
   auto* director =
       world.CreateObject("SceneDirector")->AddComponent<Velmoth::Common::SceneDirector>();
   RunFrames(30);  // past the screen's 0.25 s "Show" animation
-  auto before = Picture();
+  auto before = ReadScreen();
   ASSERT_NE(before, nullptr);
-  EXPECT_TRUE(before->SavePng(OutputPath(name + "_before_fade.png")));
+  SaveScreenshot(*before, name + "_before_fade");
 
   auto fade = std::make_shared<Velmoth::Common::TransitionFade>();
   fade->duration = 0.667f;
@@ -148,10 +123,9 @@ void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
   const float alpha = fade->Alpha();
   ASSERT_GE(alpha, 0.5f);
   ASSERT_LT(alpha, 0.9f);  // still part-way: the picture shows through
-  auto mid = Picture();
+  auto mid = ReadScreen();
   ASSERT_NE(mid, nullptr);
-  const std::string path = OutputPath(name + "_mid_fade.png");
-  EXPECT_TRUE(mid->SavePng(path));
+  const std::string path = SaveScreenshot(*mid, name + "_mid_fade");
   std::printf("mid-fade picture (cover alpha %.2f): %s\n", alpha, path.c_str());
 
   // The whole picture darkens by about the cover's alpha, and is not yet black.
@@ -167,10 +141,8 @@ void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
   const Spot spots[] = {{"panel", 270, 560}, {"header", 100, 680}, {"button", 150, 350}};
   for (const Spot& s : spots) {
     SCOPED_TRACE(s.name);
-    engine::Color was =
-        before->GetPixel(static_cast<int>(s.x), before->Height() - 1 - static_cast<int>(s.y));
-    engine::Color now =
-        mid->GetPixel(static_cast<int>(s.x), mid->Height() - 1 - static_cast<int>(s.y));
+    const engine::Color was = At(*before, s.x, s.y);
+    const engine::Color now = At(*mid, s.x, s.y);
     ASSERT_GT(Luminance(was), 0.2f);
     EXPECT_NEAR(Luminance(now) / Luminance(was), 1 - alpha, 0.12f);
   }
@@ -179,7 +151,7 @@ void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
   for (int i = 0; i < 120 && director->IsRunningTransition(); ++i) RunFrame();
   EXPECT_FALSE(director->IsRunningTransition());
   RunFrame();
-  auto after = Picture();
+  auto after = ReadScreen();
   ASSERT_NE(after, nullptr);
   EXPECT_NEAR(MeanLuminance(*after), b, 0.02f);
 }
