@@ -23,6 +23,7 @@
 #include "src/levels/LevelManager.h"
 #include "src/levels/ObjectCatalogue.h"
 #include "src/levels/PrefsLevelSource.h"
+#include "src/levels/authoring/LevelImporter.h"
 
 namespace {
 
@@ -89,7 +90,8 @@ int main(int argc, char** argv) {
     Game::PrefsLevelSource source(levels, prefs);
     Game::LevelManager manager(source, *catalogue, prefs);
     manager.LoadGeneration();
-    const auto result = manager.ImportLevels(out);
+    Game::LevelImporter importer(manager);
+    const auto result = importer.ImportLevels(out);
     if (!result) {
       std::cerr << result.ErrorMessage() << "\n";
       status = 1;
