@@ -12,7 +12,7 @@
 #include "engine/resources/Resources.h"
 #include "src/core/C.h"
 #include "src/levels/ILevelSource.h"
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace Game {
 

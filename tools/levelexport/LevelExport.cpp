@@ -21,9 +21,9 @@
 #include "engine/resources/Resources.h"
 #include "src/levels/AssetLevelList.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
 #include "src/levels/PrefsLevelSource.h"
 #include "src/levels/authoring/LevelImporter.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "src/core/C.h"
 #include "src/levels/LevelData.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
 #include "src/levels/authoring/SourceLevelData.h"
+#include "src/objects/ObjectCatalogue.h"
 #include "src/util/GameUtils.h"
 
 namespace Game {

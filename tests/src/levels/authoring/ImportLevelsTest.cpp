@@ -9,8 +9,8 @@
 
 #include "engine/core/Log.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
 #include "src/levels/authoring/LevelImporter.h"
+#include "src/objects/ObjectCatalogue.h"
 #include "tests/src/levels/LevelsTestSupport.h"
 
 namespace {
