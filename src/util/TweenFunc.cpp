@@ -22,7 +22,7 @@ float Pow2(float x) {
 }
 
 // The engine's curve `ease` with its default overshoot, for the curves this table shares
-// with it bit for bit over [0, 1].
+// with it bit for bit over [0, 1] (subnormal progress aside, where a halving may round).
 float Shared(Ease ease, float time) {
   return Easing::Evaluate(ease, time);
 }

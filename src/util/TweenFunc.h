@@ -79,7 +79,8 @@ class TweenFunc {
   static float circEaseIn(float time);
   static float circEaseOut(float time);
   static float circEaseInOut(float time);
-  // A period of 0 falls back to 0.45 in all three elastic curves.
+  // A period of 0 falls back to 0.45 in all three elastic curves; a negative period is
+  // the wave of its magnitude.
   static float elasticEaseIn(float time, float period);
   static float elasticEaseOut(float time, float period);
   static float elasticEaseInOut(float time, float period);

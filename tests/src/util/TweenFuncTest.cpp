@@ -280,6 +280,11 @@ TEST(TweenFuncTest, ElasticPeriods) {
       EXPECT_TRUE(std::isfinite(v));
       EXPECT_FLOAT_EQ(v, row.curve(t, 0.45f));
     }
+    // A negative period gives the wave of its magnitude.
+    for (float t : {0.05f, 0.3f, 0.55f, 0.9f}) {
+      SCOPED_TRACE(t);
+      EXPECT_NEAR(row.curve(t, -0.4f), row.curve(t, 0.4f), 1e-6f);
+    }
   }
 }
 
