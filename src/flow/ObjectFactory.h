@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "src/levels/IObjectFactory.h"
-#include "src/levels/Object3DPools.h"
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/IObjectFactory.h"
+#include "src/objects/Object3DPools.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace Game {
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string_view>
 
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace engine {
 class ModelCatalogue;

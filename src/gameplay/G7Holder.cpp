@@ -9,7 +9,7 @@
 #include "engine/tween/TweenShortcuts.h"
 #include "src/core/C.h"
 #include "src/gameplay/GObject.h"
-#include "src/levels/IObjectFactory.h"
+#include "src/objects/IObjectFactory.h"
 
 namespace Game {
 

@@ -13,7 +13,7 @@
 #include "src/gameplay/GObject.h"
 #include "src/gameplay/GroundCast.h"
 #include "src/gameplay/IGameController.h"
-#include "src/levels/IObjectFactory.h"
+#include "src/objects/IObjectFactory.h"
 
 namespace Game {
 

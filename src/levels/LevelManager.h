@@ -1,12 +1,10 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "src/levels/LevelConfigData.h"
 #include "src/levels/LevelData.h"
 #include "src/levels/LevelGenerateData.h"
 
@@ -74,25 +72,6 @@ class LevelManager {
   // generated level. A generated level is never a tutorial: its Duration is at least 0.
   void GenerateNextLevel(int newIndex);
 
-  // The authoring export: composes levels 2 to 80 from the level mix and the source level
-  // list, writes each as "level_{n}.json" into `outputFolder` (replacing earlier files),
-  // then generates level 82. Texts that do not parse, or a level missing from the source
-  // list, are errors naming the file and level; levels that could be built are written.
-  // The errors are returned, not logged; the output folder and each level written are
-  // logged at info level.
-  // ImportLevels with the text assets "Data/level_configs" and "Data/levels".
-  engine::Status ImportLevels(const std::filesystem::path& outputFolder);
-  engine::Status ImportLevels(std::string_view levelConfigsText, std::string_view levelsText,
-                              const std::filesystem::path& outputFolder,
-                              std::string_view configsSource = "Data/level_configs",
-                              std::string_view levelsSource = "Data/levels");
-
-  // One board of the export from a group mix: per group, its share of `totalCount`
-  // identifiers from the group's templates, preferring those in `reuseIDs` (which loses
-  // the ones found). May be shorter than `totalCount` when a group runs out.
-  std::vector<std::string> CreatePoolIDs(const LevelConfigData& configData, int totalCount,
-                                         std::vector<std::string>& reuseIDs) const;
-
   // How many of `size` board entries level `level` takes over from the level before it,
   // for a base share of new entries `percentNew` rising by `percentDelta` within each run
   // of four levels. Single precision, in the order (100 - (p + d * k)) * size / 100, then
@@ -100,6 +79,7 @@ class LevelManager {
   static int CarryOverCount(int size, int level, float percentNew, float percentDelta);
 
   const std::vector<LevelGenerateData>& LevelGenerations() const { return _levelGenerations; }
+  const ObjectCatalogue& Catalogue() const { return _catalogue; }
 
  private:
   const LevelGenerateData& EntryFor(int level) const;

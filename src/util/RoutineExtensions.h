@@ -7,7 +7,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineOwner.h"
 
-namespace Util {
+namespace Velmoth::Util {
 
 // Runs a routine that produces a value (a `BasicRoutine<T>` that ends with co_return) and
 // keeps what it produced, or the exception that ended it, for the caller to read later.
@@ -57,4 +57,4 @@ class RoutineExtensions {
   }
 };
 
-}  // namespace Util
+}  // namespace Velmoth::Util

@@ -1,20 +1,40 @@
 #include "src/util/TweenFunc.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "engine/core/Log.h"
+#include "engine/tween/Easing.h"
 
 namespace Velmoth::Common::Utils {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr float kPiX2 = kPi * 2;
+using engine::Ease;
+using engine::Easing;
+
 // The period the elastic curves use when they are given 0.
 constexpr float kElasticFallbackPeriod = 0.45f;
+// The engine raises an elastic amplitude below 1 to 1 and then shifts the wave by a quarter
+// period: the classic elastic curve of this table.
+constexpr float kClassicElasticAmplitude = 0.0f;
 
 float Pow2(float x) {
   return std::pow(2.0f, x);
+}
+
+// The engine's curve `ease` with its default overshoot, for the curves this table shares
+// with it bit for bit over [0, 1] (subnormal progress aside, where a halving may round).
+float Shared(Ease ease, float time) {
+  return Easing::Evaluate(ease, time);
+}
+
+// The engine's elastic curve `ease` with this table's amplitude and period rules: the ends
+// are `time` itself and a period of 0 is kElasticFallbackPeriod. The engine takes only
+// positive periods; a negative period p gives the same wave as -p (both are
+// -cos(2 pi v / |p|) with the quarter-period shift), so its magnitude is passed.
+float Elastic(Ease ease, float time, float period) {
+  if (time == 0 || time == 1) return time;
+  if (period == 0) period = kElasticFallbackPeriod;
+  return Easing::Evaluate(ease, time, kClassicElasticAmplitude, std::fabs(period));
 }
 
 }  // namespace
@@ -92,91 +112,79 @@ float TweenFunc::tweenTo(float time, TweenType type, const std::vector<float>* e
 }
 
 float TweenFunc::linear(float time) {
-  return time;
+  return Shared(Ease::Linear, time);
 }
 
 float TweenFunc::sineEaseIn(float time) {
-  return 1 - std::cos(time * kPi / 2);
+  return Shared(Ease::InSine, time);
 }
 
 float TweenFunc::sineEaseOut(float time) {
-  return std::sin(time * kPi / 2);
+  return Shared(Ease::OutSine, time);
 }
 
 float TweenFunc::sineEaseInOut(float time) {
-  return -0.5f * (std::cos(kPi * time) - 1);
+  return Shared(Ease::InOutSine, time);
 }
 
 float TweenFunc::quadEaseIn(float time) {
-  return time * time;
+  return Shared(Ease::InQuad, time);
 }
 
 float TweenFunc::quadEaseOut(float time) {
-  return -time * (time - 2);
+  return Shared(Ease::OutQuad, time);
 }
 
 float TweenFunc::quadEaseInOut(float time) {
-  float u = time * 2;
-  if (u < 1) return 0.5f * u * u;
-  return -0.5f * ((u - 1) * (u - 3) - 1);
+  return Shared(Ease::InOutQuad, time);
 }
 
 float TweenFunc::cubicEaseIn(float time) {
-  return time * time * time;
+  return Shared(Ease::InCubic, time);
 }
 
 float TweenFunc::cubicEaseOut(float time) {
-  float v = time - 1;
-  return v * v * v + 1;
+  return Shared(Ease::OutCubic, time);
 }
 
 float TweenFunc::cubicEaseInOut(float time) {
-  float u = time * 2;
-  if (u < 1) return 0.5f * u * u * u;
-  float v = u - 2;
-  return 0.5f * (v * v * v + 2);
+  return Shared(Ease::InOutCubic, time);
 }
 
 float TweenFunc::quartEaseIn(float time) {
-  return time * time * time * time;
+  return Shared(Ease::InQuart, time);
 }
 
 float TweenFunc::quartEaseOut(float time) {
-  float v = time - 1;
-  return -(v * v * v * v - 1);
+  return Shared(Ease::OutQuart, time);
 }
 
 float TweenFunc::quartEaseInOut(float time) {
-  float u = time * 2;
-  if (u < 1) return 0.5f * u * u * u * u;
-  float v = u - 2;
-  return -0.5f * (v * v * v * v - 2);
+  return Shared(Ease::InOutQuart, time);
 }
 
 float TweenFunc::quintEaseIn(float time) {
-  return time * time * time * time * time;
+  return Shared(Ease::InQuint, time);
 }
 
 float TweenFunc::quintEaseOut(float time) {
-  float v = time - 1;
-  return v * v * v * v * v + 1;
+  return Shared(Ease::OutQuint, time);
 }
 
 float TweenFunc::quintEaseInOut(float time) {
-  float u = time * 2;
-  if (u < 1) return 0.5f * u * u * u * u * u;
-  float v = u - 2;
-  return 0.5f * (v * v * v * v * v + 2);
+  return Shared(Ease::InOutQuint, time);
 }
 
+// The table's own: it ends at 0.999, 0.001 short of the engine's curve.
 float TweenFunc::expoEaseIn(float time) {
   return time == 0 ? 0 : Pow2(10 * (time - 1)) - 0.001f;
 }
 
 float TweenFunc::expoEaseOut(float time) {
-  return time == 1 ? 1 : 1 - Pow2(-10 * time);
+  return Shared(Ease::OutExpo, time);
 }
 
+// The table's own: its ends are 2^-11 away from 0 and 1, where the engine's are exact.
 float TweenFunc::expoEaseInOut(float time) {
   float u = time * 2 - 1;
   if (time < 0.5f) return 0.5f * Pow2(10 * u);
@@ -184,62 +192,44 @@ float TweenFunc::expoEaseInOut(float time) {
 }
 
 float TweenFunc::circEaseIn(float time) {
-  return -(std::sqrt(1 - time * time) - 1);
+  return Shared(Ease::InCirc, time);
 }
 
 float TweenFunc::circEaseOut(float time) {
-  float v = time - 1;
-  return std::sqrt(1 - v * v);
+  return Shared(Ease::OutCirc, time);
 }
 
 float TweenFunc::circEaseInOut(float time) {
-  float u = time * 2;
-  if (u < 1) return -0.5f * (std::sqrt(1 - u * u) - 1);
-  float v = u - 2;
-  return 0.5f * (std::sqrt(1 - v * v) + 1);
+  return Shared(Ease::InOutCirc, time);
 }
 
 float TweenFunc::elasticEaseIn(float time, float period) {
-  if (time == 0 || time == 1) return time;
-  // A period of 0 would divide by zero below.
-  if (period == 0) period = kElasticFallbackPeriod;
-  float s = period / 4;
-  float v = time - 1;
-  return -Pow2(10 * v) * std::sin((v - s) * kPiX2 / period);
+  return Elastic(Ease::InElastic, time, period);
 }
 
 float TweenFunc::elasticEaseOut(float time, float period) {
-  if (time == 0 || time == 1) return time;
-  if (period == 0) period = kElasticFallbackPeriod;
-  float s = period / 4;
-  return Pow2(-10 * time) * std::sin((time - s) * kPiX2 / period) + 1;
+  return Elastic(Ease::OutElastic, time, period);
 }
 
 float TweenFunc::elasticEaseInOut(float time, float period) {
-  if (time == 0 || time == 1) return time;
-  if (period == 0) period = kElasticFallbackPeriod;
-  float s = period / 4;
-  float v = time * 2 - 1;
-  if (v < 0) return -0.5f * Pow2(10 * v) * std::sin((v - s) * kPiX2 / period);
-  return 0.5f * Pow2(-10 * v) * std::sin((v - s) * kPiX2 / period) + 1;
+  return Elastic(Ease::InOutElastic, time, period);
 }
 
 float TweenFunc::backEaseIn(float time) {
-  return time * time * (2.70158f * time - 1.70158f);
+  return Shared(Ease::InBack, time);
 }
 
 float TweenFunc::backEaseOut(float time) {
-  float v = time - 1;
-  return v * v * (2.70158f * v + 1.70158f) + 1;
+  return Shared(Ease::OutBack, time);
 }
 
 float TweenFunc::backEaseInOut(float time) {
-  float u = time * 2;
-  if (u < 1) return 0.5f * (u * u) * (3.5949094f * u - 2.5949094f);
-  float w = u - 2;
-  return 0.5f * (w * w) * (3.5949094f * w + 2.5949094f) + 1;
+  return Shared(Ease::InOutBack, time);
 }
 
+// The bounce curves are the table's own: their branch limits are compared in double
+// precision and the square is taken before the factor, which rounds differently from the
+// engine's.
 float TweenFunc::bounceTime(float time) {
   // The branch limits are compared in double precision, the arithmetic stays single.
   double t = time;

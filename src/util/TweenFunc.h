@@ -8,6 +8,12 @@ namespace Velmoth::Common::Utils {
 // The classic easing curves in single precision: each maps a progress t in [0, 1] to an
 // eased value (0 at 0 and 1 at 1; back and elastic curves leave [0, 1] in between). Screen
 // transitions and running number counters use them through ActionEaseInterval.
+//
+// Most curves are engine::Easing's (with its default overshoot; the elastic ones with
+// amplitude 1 and a quarter-period shift). Five are this table's own because they differ
+// from the engine's: Expo_EaseIn ends at 0.999, Expo_EaseInOut's ends are 2^-11 inside
+// [0, 1], and the three bounce curves round differently. Outside [0, 1] the shared curves
+// follow the engine (elastic and Expo_EaseOut hold their end values, circ curves clamp).
 class TweenFunc {
  public:
   enum class TweenType : int32_t {
@@ -73,7 +79,8 @@ class TweenFunc {
   static float circEaseIn(float time);
   static float circEaseOut(float time);
   static float circEaseInOut(float time);
-  // A period of 0 falls back to 0.45 in all three elastic curves.
+  // A period of 0 falls back to 0.45 in all three elastic curves; a negative period is
+  // the wave of its magnitude.
   static float elasticEaseIn(float time, float period);
   static float elasticEaseOut(float time, float period);
   static float elasticEaseInOut(float time, float period);

@@ -21,8 +21,9 @@
 #include "engine/resources/Resources.h"
 #include "src/levels/AssetLevelList.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
 #include "src/levels/PrefsLevelSource.h"
+#include "src/levels/authoring/LevelImporter.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace {
 
@@ -91,7 +92,8 @@ int main(int argc, char** argv) {
     // LoadGeneration logs a table it cannot read. The levels are exported without it; only
     // the level generated after them needs it, and that step logs its absence.
     (void)manager.LoadGeneration();
-    const auto result = manager.ImportLevels(out);
+    Game::LevelImporter importer(manager);
+    const auto result = importer.ImportLevels(out);
     if (!result) {
       std::cerr << result.ErrorMessage() << "\n";
       status = 1;

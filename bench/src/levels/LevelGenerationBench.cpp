@@ -12,8 +12,8 @@
 #include "engine/prefs/Preferences.h"
 #include "src/levels/AssetLevelList.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
 #include "src/levels/PrefsLevelSource.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/scene/World.h"
 #include "src/gameplay/BoardObjectTemplates.h"
 #include "src/gameplay/GameplayComponents.h"
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/ObjectCatalogue.h"
 #include "src/util/UtilComponents.h"
 #include "tests/support/WorldFixture.h"
 

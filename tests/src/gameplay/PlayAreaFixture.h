@@ -15,7 +15,7 @@
 #include "src/gameplay/G7Holder.h"
 #include "src/gameplay/GObject.h"
 #include "src/gameplay/IGameController.h"
-#include "src/levels/IObjectFactory.h"
+#include "src/objects/IObjectFactory.h"
 #include "tests/support/WorldFixture.h"
 
 namespace gameplay_test {

@@ -11,8 +11,8 @@
 #include "src/levels/AssetLevelList.h"
 #include "src/levels/LevelData.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
 #include "src/levels/PrefsLevelSource.h"
+#include "src/objects/ObjectCatalogue.h"
 #include "tests/engine/prefs/PrefsTestSupport.h"
 
 namespace levelstest {

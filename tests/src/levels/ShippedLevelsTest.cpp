@@ -12,7 +12,6 @@
 #include "src/core/C.h"
 #include "src/levels/LevelData.h"
 #include "src/levels/LevelGenerateData.h"
-#include "src/levels/SourceLevelData.h"
 #include "tests/src/levels/LevelsTestSupport.h"
 
 namespace {
@@ -51,9 +50,6 @@ class ShippedLevelsTest : public levelstest::LevelManagerFixture {
 
 TEST_F(ShippedLevelsTest, HandMadeLevelsAreCompleteAndUseOnlyCatalogueIdentifiers) {
   ASSERT_EQ(levels.Count(), 81) << "positions 0 to 80";
-  auto sources =
-      Game::SourceLevelData::ParseList(ReadText(kAssets / "Data/levels.json"), "Data/levels.json");
-  ASSERT_TRUE(sources.Ok()) << sources.ErrorMessage();
   for (int n = 0; n < levels.Count(); ++n) {
     SCOPED_TRACE(levels.Name(n));
     // The text as shipped: the catalogue's filter in GetLevel must have nothing to do.
@@ -69,9 +65,6 @@ TEST_F(ShippedLevelsTest, HandMadeLevelsAreCompleteAndUseOnlyCatalogueIdentifier
     EXPECT_FALSE(level->IsTutorial()) << "only level 1 is the tutorial";
     const int objects = static_cast<int>(level->Board.size()) * Game::C::GameConfig::CountMatch;
     EXPECT_GE(level->Duration, kSecondsPerObject * objects);
-    if (n >= 2) {
-      EXPECT_EQ(static_cast<int>(level->Board.size()), sources->at(n).ModelCount);
-    }
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -132,6 +134,115 @@ TEST(TweenFuncTest, EveryCurveFollowsTheEasingTable) {
   }
 }
 
+// Points every curve is fingerprinted at: 4097 evenly spaced, and eight floats either side
+// of each branch limit of the curves (halfway, the bounce limits and their mirror images
+// in the in and in-out forms), where a changed comparison or rounding shows first.
+std::vector<float> FingerprintPoints() {
+  std::vector<float> ts;
+  for (int i = 0; i <= 4096; ++i) ts.push_back(static_cast<float>(i) / 4096);
+  const float limits[] = {0.5f,
+                          1 / 2.75f,
+                          2 / 2.75f,
+                          2.5f / 2.75f,
+                          1 - 1 / 2.75f,
+                          1 - 2 / 2.75f,
+                          1 - 2.5f / 2.75f,
+                          0.5f / 2.75f,
+                          0.5f - 0.5f / 2.75f,
+                          0.5f + 0.5f / 2.75f,
+                          1 / 2.75f * 0.5f,
+                          0.5f + 0.5f / 2.75f * 2,
+                          0.5f - 1 / 2.75f,
+                          0.5f + 1.25f / 2.75f};
+  for (float limit : limits) {
+    float up = limit, down = limit;
+    for (int i = 0; i < 8; ++i) {
+      up = std::nextafter(up, 2.0f);
+      down = std::nextafter(down, -1.0f);
+      ts.push_back(up);
+      ts.push_back(down);
+    }
+  }
+  return ts;
+}
+
+// FNV-1a over the bit patterns of the curve's values at FingerprintPoints().
+uint32_t Fingerprint(Type type, const std::vector<float>* params) {
+  uint32_t hash = 2166136261u;
+  for (float t : FingerprintPoints()) {
+    const auto bits = std::bit_cast<uint32_t>(TweenFunc::tweenTo(t, type, params));
+    for (int k = 0; k < 4; ++k) {
+      hash ^= (bits >> (8 * k)) & 0xffu;
+      hash *= 16777619u;
+    }
+  }
+  return hash;
+}
+
+// Every curve, bit for bit: screens and counters must ease exactly as they always have,
+// whichever code (this table's own or the engine's shared curves) computes them. The
+// fingerprints were taken from the curves as first written; they hold for the platform's
+// libm (sinf, cosf, powf, sqrtf) and change with any rounding change in a curve.
+TEST(TweenFuncTest, EveryCurveKeepsItsValuesBitForBit) {
+  enum class Params { None, Period06, Period0, Bezier };
+  const std::vector<float> period06 = {0.6f}, period0 = {0.0f};
+  const std::vector<float> bezier = {0, 0.1f, 0.3f, -0.2f, 0.6f, 1.3f, 1, 1};
+  struct Row {
+    const char* name;
+    Type type;
+    Params params;
+    uint32_t fingerprint;
+  };
+  const Row rows[] = {
+      {"CUSTOM_EASING", Type::CUSTOM_EASING, Params::Bezier, 0x47fbc27eu},
+      {"Linear", Type::Linear, Params::None, 0xcfa05873u},
+      {"Sine_EaseIn", Type::Sine_EaseIn, Params::None, 0x5dcf2070u},
+      {"Sine_EaseOut", Type::Sine_EaseOut, Params::None, 0xbf0b2fdau},
+      {"Sine_EaseInOut", Type::Sine_EaseInOut, Params::None, 0x38d7e209u},
+      {"Quad_EaseIn", Type::Quad_EaseIn, Params::None, 0x2e8a1922u},
+      {"Quad_EaseOut", Type::Quad_EaseOut, Params::None, 0xf4a988f3u},
+      {"Quad_EaseInOut", Type::Quad_EaseInOut, Params::None, 0xc85e219cu},
+      {"Cubic_EaseIn", Type::Cubic_EaseIn, Params::None, 0x3b947fb0u},
+      {"Cubic_EaseOut", Type::Cubic_EaseOut, Params::None, 0xa581084eu},
+      {"Cubic_EaseInOut", Type::Cubic_EaseInOut, Params::None, 0x6075e487u},
+      {"Quart_EaseIn", Type::Quart_EaseIn, Params::None, 0x3cb1fe63u},
+      {"Quart_EaseOut", Type::Quart_EaseOut, Params::None, 0x944bdc0cu},
+      {"Quart_EaseInOut", Type::Quart_EaseInOut, Params::None, 0x35cd4739u},
+      {"Quint_EaseIn", Type::Quint_EaseIn, Params::None, 0xcab13fd7u},
+      {"Quint_EaseOut", Type::Quint_EaseOut, Params::None, 0x445a0274u},
+      {"Quint_EaseInOut", Type::Quint_EaseInOut, Params::None, 0x80c33983u},
+      {"Expo_EaseIn", Type::Expo_EaseIn, Params::None, 0x5f8ff084u},
+      {"Expo_EaseOut", Type::Expo_EaseOut, Params::None, 0x2d143ecau},
+      {"Expo_EaseInOut", Type::Expo_EaseInOut, Params::None, 0x8d1fdb26u},
+      {"Circ_EaseIn", Type::Circ_EaseIn, Params::None, 0xc9b0ea0fu},
+      {"Circ_EaseOut", Type::Circ_EaseOut, Params::None, 0x2b18ee1cu},
+      {"Circ_EaseInOut", Type::Circ_EaseInOut, Params::None, 0x76237ec7u},
+      {"Elastic_EaseIn", Type::Elastic_EaseIn, Params::None, 0x4dc27877u},
+      {"Elastic_EaseIn period 0.6", Type::Elastic_EaseIn, Params::Period06, 0xf6b23209u},
+      {"Elastic_EaseIn period 0", Type::Elastic_EaseIn, Params::Period0, 0xf56f38fbu},
+      {"Elastic_EaseOut", Type::Elastic_EaseOut, Params::None, 0xb24a22a8u},
+      {"Elastic_EaseOut period 0.6", Type::Elastic_EaseOut, Params::Period06, 0xe4dc0a6cu},
+      {"Elastic_EaseOut period 0", Type::Elastic_EaseOut, Params::Period0, 0x291e16f7u},
+      {"Elastic_EaseInOut", Type::Elastic_EaseInOut, Params::None, 0xbfb9cd58u},
+      {"Elastic_EaseInOut period 0.6", Type::Elastic_EaseInOut, Params::Period06, 0x8d5370fbu},
+      {"Elastic_EaseInOut period 0", Type::Elastic_EaseInOut, Params::Period0, 0xef0fed76u},
+      {"Back_EaseIn", Type::Back_EaseIn, Params::None, 0x81db2ed1u},
+      {"Back_EaseOut", Type::Back_EaseOut, Params::None, 0x13fb16ffu},
+      {"Back_EaseInOut", Type::Back_EaseInOut, Params::None, 0xdb897beau},
+      {"Bounce_EaseIn", Type::Bounce_EaseIn, Params::None, 0xc0619f94u},
+      {"Bounce_EaseOut", Type::Bounce_EaseOut, Params::None, 0x82fbd907u},
+      {"Bounce_EaseInOut", Type::Bounce_EaseInOut, Params::None, 0xd63cf3b6u},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<float>* params = row.params == Params::Period06  ? &period06
+                                       : row.params == Params::Period0 ? &period0
+                                       : row.params == Params::Bezier  ? &bezier
+                                                                       : nullptr;
+    EXPECT_EQ(Fingerprint(row.type, params), row.fingerprint);
+  }
+}
+
 TEST(TweenFuncTest, StatedValues) {
   EXPECT_EQ(TweenFunc::tweenTo(0, Type::Expo_EaseIn, nullptr), 0.0f);
   EXPECT_FLOAT_EQ(TweenFunc::tweenTo(1, Type::Expo_EaseIn, nullptr), 0.999f);
@@ -168,6 +279,11 @@ TEST(TweenFuncTest, ElasticPeriods) {
       float v = TweenFunc::tweenTo(t, row.type, &zero);
       EXPECT_TRUE(std::isfinite(v));
       EXPECT_FLOAT_EQ(v, row.curve(t, 0.45f));
+    }
+    // A negative period gives the wave of its magnitude.
+    for (float t : {0.05f, 0.3f, 0.55f, 0.9f}) {
+      SCOPED_TRACE(t);
+      EXPECT_NEAR(row.curve(t, -0.4f), row.curve(t, 0.4f), 1e-6f);
     }
   }
 }

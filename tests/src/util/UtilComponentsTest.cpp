@@ -109,18 +109,18 @@ engine::BasicRoutine<int> Fails() {
 }
 
 TEST_F(RoutineExtensionsTest, KeepsTheValueTheRoutineProduced) {
-  auto result = Util::RoutineExtensions::StartRoutineWithResult(owner, CountTo(2, 7));
+  auto result = Velmoth::Util::RoutineExtensions::StartRoutineWithResult(owner, CountTo(2, 7));
   EXPECT_TRUE(result->routineHandle.IsRunning());
   EXPECT_EQ(result->Value(), 0);
   RunFrames(2);
   EXPECT_TRUE(result->routineHandle.IsDone());
   EXPECT_EQ(result->Value(), 7);
-  auto at_once = Util::RoutineExtensions::StartRoutineWithResult(owner, CountTo(0, 3));
+  auto at_once = Velmoth::Util::RoutineExtensions::StartRoutineWithResult(owner, CountTo(0, 3));
   EXPECT_EQ(at_once->Value(), 3);
 }
 
 TEST_F(RoutineExtensionsTest, ValueRethrowsTheRoutinesException) {
-  auto result = Util::RoutineExtensions::StartRoutineWithResult(owner, Fails());
+  auto result = Velmoth::Util::RoutineExtensions::StartRoutineWithResult(owner, Fails());
   RunFrames(2);
   EXPECT_TRUE(result->routineHandle.IsDone());
   EXPECT_TRUE(result->e);
@@ -128,7 +128,7 @@ TEST_F(RoutineExtensionsTest, ValueRethrowsTheRoutinesException) {
 }
 
 TEST_F(RoutineExtensionsTest, StoppedRoutineLeavesTheDefault) {
-  auto result = Util::RoutineExtensions::StartRoutineWithResult(owner, CountTo(5, 9));
+  auto result = Velmoth::Util::RoutineExtensions::StartRoutineWithResult(owner, CountTo(5, 9));
   RunFrame();
   owner.StopAllRoutines();
   RunFrames(10);

@@ -9,7 +9,8 @@
 
 #include "engine/core/Log.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/ObjectCatalogue.h"
+#include "src/levels/authoring/LevelImporter.h"
+#include "src/objects/ObjectCatalogue.h"
 #include "tests/src/levels/LevelsTestSupport.h"
 
 namespace {
@@ -64,11 +65,13 @@ TEST_F(ImportLevelsTest, WritesLevelsTwoToEightyWithTheirMixAndCountdowns) {
                   .LoadGeneration(R"([{"Level":1000,"PercentNew":50,"PercentDelta":0,
                                        "Range":[5,6],"Duration":[0,1]}])")
                   .Ok());
+  Game::LevelImporter importer(levels);
   engine::LogCapture log;
-  ASSERT_TRUE(levels.ImportLevels(kMix, SourceList(4), out).Ok());
+  ASSERT_TRUE(importer.ImportLevels(kMix, SourceList(4), out).Ok());
+  // Progress lines are information; a clean export reports no error.
   EXPECT_TRUE(log.Contains("Path: " + out.string()));
   EXPECT_TRUE(log.Contains("Save Level: 80"));
-  EXPECT_TRUE(log.Errors().empty()) << "progress is not an error: " << log.Errors().front();
+  EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
   EXPECT_FALSE(std::filesystem::exists(out / "level_1.json"));
   EXPECT_FALSE(std::filesystem::exists(out / "level_81.json"));
 
@@ -112,12 +115,12 @@ TEST_F(ImportLevelsTest, WritesLevelsTwoToEightyWithTheirMixAndCountdowns) {
 }
 
 TEST_F(ImportLevelsTest, MissingSourceLevelIsReportedAndTheOthersAreWritten) {
-  auto& levels = Make();
+  Game::LevelImporter importer(Make());
   engine::LogCapture log;
-  const auto status = levels.ImportLevels(kMix, SourceList(4, /*skip=*/7), out);
+  const auto status = importer.ImportLevels(kMix, SourceList(4, /*skip=*/7), out);
   ASSERT_FALSE(status.Ok());
-  // Reported once, to the caller, which decides how to tell the user.
-  EXPECT_FALSE(log.Contains("level \"7\"")) << "the returned error is logged as well";
+  // The error is the caller's to report, once.
+  EXPECT_FALSE(log.Contains("level \"7\""));
   EXPECT_NE(status.ErrorMessage().find("level \"7\""), std::string::npos) << status.ErrorMessage();
   EXPECT_FALSE(std::filesystem::exists(out / "level_7.json"));
   EXPECT_TRUE(std::filesystem::exists(out / "level_6.json"));
@@ -125,7 +128,7 @@ TEST_F(ImportLevelsTest, MissingSourceLevelIsReportedAndTheOthersAreWritten) {
 }
 
 TEST_F(ImportLevelsTest, BadSourceTextsStopBeforeWritingAnything) {
-  auto& levels = Make();
+  Game::LevelImporter levels(Make());
   const auto badMix = levels.ImportLevels("[{", SourceList(4), out, "Data/level_configs");
   ASSERT_FALSE(badMix.Ok());
   EXPECT_NE(badMix.ErrorMessage().find("Data/level_configs"), std::string::npos);
@@ -137,7 +140,7 @@ TEST_F(ImportLevelsTest, BadSourceTextsStopBeforeWritingAnything) {
 }
 
 TEST_F(ImportLevelsTest, PoolIdsPreferReusedIdentifiersAndKeepGroupShares) {
-  auto& levels = Make();
+  Game::LevelImporter levels(Make());
   Game::LevelConfigData mix;
   mix.Groups = {{"a", 25.0f}, {"1", 75.0f}};
   std::vector<std::string> reuse = {"[1]003", "[11]001", "[a]004", "[1]003", "[b]001"};

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
-#include "src/levels/GroupData.h"
+#include "src/levels/authoring/GroupData.h"
 
 namespace Game {
 

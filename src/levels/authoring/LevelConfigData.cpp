@@ -1,4 +1,4 @@
-#include "src/levels/LevelConfigData.h"
+#include "src/levels/authoring/LevelConfigData.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/ObjectCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/scene/Layers.h"
-#include "src/levels/Object3DPools.h"
+#include "src/objects/Object3DPools.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {

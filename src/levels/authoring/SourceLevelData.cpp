@@ -1,4 +1,4 @@
-#include "src/levels/SourceLevelData.h"
+#include "src/levels/authoring/SourceLevelData.h"
 
 #include <fmt/format.h>
 

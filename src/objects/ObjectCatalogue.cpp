@@ -1,4 +1,4 @@
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/ObjectCatalogue.h"
 
 #include <fmt/format.h>
 

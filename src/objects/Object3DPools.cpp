@@ -1,4 +1,4 @@
-#include "src/levels/Object3DPools.h"
+#include "src/objects/Object3DPools.h"
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
@@ -7,7 +7,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
-#include "src/levels/ObjectCatalogue.h"
+#include "src/objects/ObjectCatalogue.h"
 
 namespace Game {
 
