@@ -27,9 +27,20 @@ class JsonRead {
     return std::nullopt;
   }
 
-  static std::optional<float> Float(const nlohmann::json& value) {
+  // A number within [min, max] (finite, so it fits the float that keeps it).
+  static std::optional<float> Float(const nlohmann::json& value,
+                                    float min = -std::numeric_limits<float>::max(),
+                                    float max = std::numeric_limits<float>::max()) {
     if (!value.is_number()) return std::nullopt;
-    return static_cast<float>(value.get<double>());
+    const double v = value.get<double>();
+    if (!(v >= min && v <= max)) return std::nullopt;
+    return static_cast<float>(v);
+  }
+  // A share in percent: 0 to 100.
+  static std::optional<float> Percent(const nlohmann::json& value) { return Float(value, 0, 100); }
+  // A change of a share in percent: -100 to 100.
+  static std::optional<float> PercentChange(const nlohmann::json& value) {
+    return Float(value, -100, 100);
   }
 
   static std::optional<std::vector<int32_t>> IntArray(const nlohmann::json& value) {

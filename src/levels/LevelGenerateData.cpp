@@ -29,12 +29,12 @@ engine::Result<std::vector<LevelGenerateData>> LevelGenerateData::ParseTable(
     if (!level) return bad("Level", "is missing or not an integer");
     entry.Level = *level;
     auto percentNew =
-        item.contains("PercentNew") ? JsonRead::Float(item["PercentNew"]) : std::nullopt;
-    if (!percentNew) return bad("PercentNew", "is missing or not a number");
+        item.contains("PercentNew") ? JsonRead::Percent(item["PercentNew"]) : std::nullopt;
+    if (!percentNew) return bad("PercentNew", "is missing or not a number from 0 to 100");
     entry.PercentNew = *percentNew;
     auto delta =
-        item.contains("PercentDelta") ? JsonRead::Float(item["PercentDelta"]) : std::nullopt;
-    if (!delta) return bad("PercentDelta", "is missing or not a number");
+        item.contains("PercentDelta") ? JsonRead::PercentChange(item["PercentDelta"]) : std::nullopt;
+    if (!delta) return bad("PercentDelta", "is missing or not a number from -100 to 100");
     entry.PercentDelta = *delta;
     // Both bounds are needed to draw from a range.
     auto range = item.contains("Range") ? JsonRead::IntArray(item["Range"]) : std::nullopt;

@@ -86,7 +86,13 @@ engine::Result<LevelData> LevelManager::GetLevel(int level) const {
 }
 
 void LevelManager::NextLevel() {
-  _levels.SetCurrentLevel(_levels.CurrentLevel() + 1);
+  const int current = _levels.CurrentLevel();
+  // The saved number comes from the player's file: the last number there is stays.
+  if (current == std::numeric_limits<int>::max()) {
+    engine::Log::Warning("LevelManager: level {} is the last level number; it stays", current);
+  } else {
+    _levels.SetCurrentLevel(current + 1);
+  }
   GenerateNextLevel(_levels.CurrentLevel());
 }
 

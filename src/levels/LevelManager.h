@@ -55,7 +55,8 @@ class LevelManager {
   // text and identifier, and left out.
   engine::Result<LevelData> GetLevel(int level) const;
 
-  // CurrentLevel + 1 (saved), then GenerateNextLevel with the new number.
+  // CurrentLevel + 1 (saved), then GenerateNextLevel with the new number. The largest int
+  // stays as it is instead of overflowing.
   void NextLevel();
 
   // Reads the generation table from its text (`source` names it in errors) and, when no

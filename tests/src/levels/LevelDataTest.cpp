@@ -99,6 +99,19 @@ TEST(LevelTablesTest, GenerationTableReadsEntriesAndRejectsMissingBounds) {
       {"level as text",
        R"([{"Level":"1","PercentNew":0,"PercentDelta":0,"Range":[5,6],"Duration":[1,2]}])",
        "\"Level\""},
+      // Out-of-range shares reached float-to-int conversions that overflow.
+      {"share far beyond a hundred",
+       R"([{"Level":1,"PercentNew":1e30,"PercentDelta":0,"Range":[5,6],"Duration":[1,2]}])",
+       "\"PercentNew\" is missing or not a number from 0 to 100"},
+      {"share no float holds",
+       R"([{"Level":1,"PercentNew":1e300,"PercentDelta":0,"Range":[5,6],"Duration":[1,2]}])",
+       "\"PercentNew\""},
+      {"negative share",
+       R"([{"Level":1,"PercentNew":-1,"PercentDelta":0,"Range":[5,6],"Duration":[1,2]}])",
+       "\"PercentNew\""},
+      {"change beyond a hundred",
+       R"([{"Level":1,"PercentNew":40,"PercentDelta":-1e30,"Range":[5,6],"Duration":[1,2]}])",
+       "\"PercentDelta\" is missing or not a number from -100 to 100"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -189,6 +191,34 @@ TEST_F(LevelManagerTest, NextLevelGeneratesFromTheLastHandMadeThenFromTheSavedLe
   EXPECT_EQ(sixteenth.Index, 16);
   EXPECT_EQ(sixteenth.Board.size(), 12u);
   EXPECT_EQ(sixteenth.Duration, 12 * 9);
+}
+
+// The saved level number is the player's data: at the largest int NextLevel overflowed,
+// and a number below 1 played a level that does not exist.
+TEST_F(LevelManagerTest, SavedLevelNumbersAtTheEdgesStayInRange) {
+  struct Row {
+    const char* name;
+    int32_t saved;
+    int32_t read;
+    int32_t afterNext;
+  };
+  const Row rows[] = {
+      {"largest int", std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::max(),
+       std::numeric_limits<int32_t>::max()},
+      {"zero", 0, 1, 2},
+      {"smallest int", std::numeric_limits<int32_t>::min(), 1, 2},
+  };
+  auto& levels = Make();
+  ASSERT_TRUE(levels.LoadGeneration(kTable).Ok());
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    prefs->SetInt(Game::PrefsLevelSource::KEY_CURRENT_LEVEL, row.saved);
+    EXPECT_EQ(source->CurrentLevel(), row.read);
+    levels.NextLevel();
+    EXPECT_EQ(source->CurrentLevel(), row.afterNext);
+    // Generated levels start past the hand-made ones (N = 3 here).
+    if (row.afterNext >= 3) EXPECT_EQ(levels.CurrentLevelGenerate().Index, row.afterNext);
+  }
 }
 
 TEST_F(LevelManagerTest, GeneratedBoardsRepeatOnlyCarriedIdentifiers) {

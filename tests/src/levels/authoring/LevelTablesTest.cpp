@@ -33,6 +33,31 @@ TEST(LevelTablesTest, SourceListAndLevelMixParse) {
                                                  "Data/level_configs");
   ASSERT_FALSE(badMix.Ok());
   EXPECT_NE(badMix.ErrorMessage().find("Data/level_configs"), std::string::npos);
+
+  // A group share of 1e30 made the export convert an out-of-range float to int.
+  struct Row {
+    const char* name;
+    const char* text;
+    const char* fragment;
+  };
+  const Row rows[] = {
+      {"group share 1e30",
+       R"([{"Level":10,"Groups":[{"Group":"1","Percent":1e30}],"PercentNew":30,"PercentDelta":10}])",
+       "\"Groups.Percent\" is missing or not a number from 0 to 100"},
+      {"new share above a hundred",
+       R"([{"Level":10,"Groups":[{"Group":"1","Percent":100}],"PercentNew":101,"PercentDelta":10}])",
+       "\"PercentNew\""},
+      {"change no float holds",
+       R"([{"Level":10,"Groups":[{"Group":"1","Percent":100}],"PercentNew":30,"PercentDelta":1e300}])",
+       "\"PercentDelta\""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto bad = Game::LevelConfigData::ParseList(row.text, "Data/level_configs");
+    ASSERT_FALSE(bad.Ok());
+    EXPECT_NE(bad.ErrorMessage().find("Data/level_configs: entry 0"), std::string::npos);
+    EXPECT_NE(bad.ErrorMessage().find(row.fragment), std::string::npos) << bad.ErrorMessage();
+  }
 }
 
 }  // namespace
