@@ -217,7 +217,9 @@ TEST_F(LevelManagerTest, SavedLevelNumbersAtTheEdgesStayInRange) {
     levels.NextLevel();
     EXPECT_EQ(source->CurrentLevel(), row.afterNext);
     // Generated levels start past the hand-made ones (N = 3 here).
-    if (row.afterNext >= 3) EXPECT_EQ(levels.CurrentLevelGenerate().Index, row.afterNext);
+    if (row.afterNext >= 3) {
+      EXPECT_EQ(levels.CurrentLevelGenerate().Index, row.afterNext);
+    }
   }
 }
 
