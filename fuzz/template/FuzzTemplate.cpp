@@ -1,5 +1,6 @@
-// Template text as a file would bring it: parsed, instantiated into a world, copied as
-// pools copy live objects, run for a frame and torn down.
+// Template text as a file would bring it: parsed, instantiated into a world with the
+// engine's and the game's components, copied as pools copy live objects, run for a frame
+// and torn down.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -13,6 +14,11 @@
 #include "engine/scene/World.h"
 #include "engine/templates/Instantiator.h"
 #include "engine/templates/Template.h"
+#include "src/gameplay/GameplayComponents.h"
+#include "src/ui/UIComponents.h"
+#include "src/ui/transitions/TransitionComponents.h"
+#include "src/ui/widgets/WidgetComponents.h"
+#include "src/util/UtilComponents.h"
 
 namespace {
 
@@ -22,6 +28,12 @@ bool Setup() {
   engine::RegisterCanvasComponents();
   engine::RegisterPhysicsComponents();
   engine::RegisterRenderComponents();
+  // The game's own components too, so the shipped screen and board templates go deep.
+  Velmoth::Common::UI::RegisterUIComponents();
+  Velmoth::Common::UI::RegisterTransitionComponents();
+  Velmoth::Common::UI::RegisterWidgetComponents();
+  Game::RegisterGameplayComponents();
+  Game::RegisterUtilComponents();
   return true;
 }
 
