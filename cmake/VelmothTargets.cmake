@@ -31,9 +31,11 @@ endif()
 # Fuzz builds (clang): every library is instrumented for libFuzzer; the fuzz targets link
 # libFuzzer's main themselves.
 if(VELMOTH_FUZZ)
+  # clang 14 cannot emit the function-type check's prologue for coroutines ("cannot
+  # represent a difference across sections"); the rest of the undefined-behaviour checks stay.
   target_compile_options(velmoth_options INTERFACE
-    -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-omit-frame-pointer
-    -fno-sanitize-recover=undefined,float-cast-overflow)
+    -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow -fno-sanitize=function
+    -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(velmoth_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
 target_link_libraries(velmoth_options INTERFACE velmoth_thirdparty)
