@@ -33,20 +33,19 @@ namespace engine {
 //
 // T is SceneObject or a Component type (Transform lives and dies with its object: refer to
 // the object instead).
+// T may be incomplete where a SceneRef<T> is only declared (a member, a list); it must be
+// complete where one is made or read.
 template <class T>
 class SceneRef {
-  static_assert(std::is_same_v<T, SceneObject> || std::is_base_of_v<Component, T>,
-                "SceneRef names a SceneObject or a Component type");
-  static constexpr bool kComponent = std::is_base_of_v<Component, T>;
-
  public:
   SceneRef() = default;
   SceneRef(std::nullptr_t) {}  // NOLINT(google-explicit-constructor): null converts freely
   // Refers to `target` (null: nothing). A component not attached to an object yet names
   // nothing. Implicit, as a pointer converts to a weak handle.
   SceneRef(T* target) {  // NOLINT(google-explicit-constructor)
+    CheckType();
     if (!target) return;
-    if constexpr (kComponent) {
+    if constexpr (IsComponent()) {
       const Component* c = target;
       if (c->Id() == 0) return;
       _world = &c->GetWorld();
@@ -60,10 +59,11 @@ class SceneRef {
 
   // The target, or null when it is destroyed (or pending destroy) or none was given.
   T* Get() const {
+    CheckType();
     if (!_world) return nullptr;
     SceneObject* object = _world->FindById(_objectId);
     if (!object || object->IsDestroyed()) return nullptr;
-    if constexpr (kComponent) {
+    if constexpr (IsComponent()) {
       for (const auto& c : object->Components())
         if (c->Id() == _componentId) return c->IsDestroyed() ? nullptr : static_cast<T*>(c.get());
       return nullptr;
@@ -89,6 +89,12 @@ class SceneRef {
   }
 
  private:
+  static constexpr bool IsComponent() { return std::is_base_of_v<Component, T>; }
+  static constexpr void CheckType() {
+    static_assert(std::is_same_v<T, SceneObject> || std::is_base_of_v<Component, T>,
+                  "SceneRef names a SceneObject or a Component type");
+  }
+
   World* _world = nullptr;
   ObjectId _objectId = 0;
   uint64_t _componentId = 0;

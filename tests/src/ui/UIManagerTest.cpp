@@ -259,7 +259,7 @@ TEST_F(OverlayBackgroundTest, CapturesThenShowsOverAHalfSizePictureAndPoolsItWhe
 
   auto stack = manager->LayerStack(0);
   ASSERT_EQ(stack.size(), 2u);
-  engine::SceneObject* bg = stack[0]->Background;
+  engine::SceneObject* bg = stack[0]->Background.Get();
   ASSERT_NE(bg, nullptr);
   EXPECT_TRUE(bg->ActiveSelf());
   EXPECT_EQ(bg->Name(), "GameUI-Overlay");
@@ -287,7 +287,7 @@ TEST_F(OverlayBackgroundTest, ReleasingTheFirstScreenOfTheSetKeepsTheBackgroundA
   RunFrames(4);
   ASSERT_NE(first, nullptr);
   Show("C");  // joins the set over the background
-  engine::SceneObject* bg = manager->VisibleUI(0)->Background;
+  engine::SceneObject* bg = manager->VisibleUI(0)->Background.Get();
   ASSERT_NE(bg, nullptr);
   engine::ObjectId bgId = bg->Id();
 
