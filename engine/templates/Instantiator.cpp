@@ -258,8 +258,10 @@ SceneObject* Instantiator::Instantiate(const SceneObject& original, Transform* p
   SceneObject* root = world.CreateObject(original.Name());
   world.BeginConstruction(root);
   CopyNode(build, original, *root);
+  // One capture list serves every component in turn, so its storage is allocated once.
+  FieldCapture capture;
   for (auto& [from, to] : build.Pairs) {
-    FieldCapture capture;
+    capture.Fields.clear();
     from->Fields(capture);
     FieldApply apply(capture.Fields, build.Objects, build.Components);
     to->Fields(apply);
