@@ -77,6 +77,20 @@ class SceneRef {
   T* operator->() const { return Get(); }
   T& operator*() const { return *Get(); }
 
+  // Whether this reference names `target` (a live pointer, or null for "names nothing"),
+  // without looking anything up: a few compares, for searching lists of references.
+  bool Names(const T* target) const {
+    CheckType();
+    if (!target) return !IsSet();
+    if constexpr (IsComponent()) {
+      const Component* c = target;
+      return c->Id() != 0 && _componentId == c->Id() && _objectId == c->Object().Id() &&
+             _world == &c->GetWorld();
+    } else {
+      return _objectId == target->Id() && _world == &target->GetWorld();
+    }
+  }
+
   // Whether a target was given, alive or not.
   bool IsSet() const { return _world != nullptr; }
   void Reset() { *this = SceneRef(); }

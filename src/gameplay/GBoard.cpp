@@ -80,21 +80,19 @@ size_t GBoard::ObjectCount() const {
 void GBoard::AddObject(GObject* obj) {
   VELMOTH_ASSERT(obj != nullptr, "adding no object to the board");
   if (Contains(obj)) return;
-  // Entries of objects that died are dropped here, so the list does not grow with them.
-  std::erase_if(_objects, [](const auto& ref) { return !ref.IsAlive(); });
   _objects.emplace_back(obj);
   obj->OnReset();
 }
 
 void GBoard::RemoveObject(GObject* obj) {
   auto it = std::find_if(_objects.begin(), _objects.end(),
-                         [obj](const auto& ref) { return obj && ref.Get() == obj; });
+                         [obj](const auto& ref) { return obj && ref.Names(obj); });
   if (it != _objects.end()) _objects.erase(it);
 }
 
 bool GBoard::Contains(const GObject* obj) const {
   return obj && std::any_of(_objects.begin(), _objects.end(),
-                            [obj](const auto& ref) { return ref.Get() == obj; });
+                            [obj](const auto& ref) { return ref.Names(obj); });
 }
 
 void GBoard::ClearObjects() {

@@ -23,7 +23,8 @@ class IGameController;
 // to the holder leaves it at once, one thrown back enters it again); win and hint decisions
 // use the list, not the scene. An object is listed at most once. The list holds references,
 // not pointers: an object destroyed behind the board's back (by a scene unload, a tear-down)
-// drops out of it, so no answer ever names a dead object. Main thread only.
+// drops out of it, so no answer ever names a dead object (its entry stays until the list is
+// emptied by Setup or ClearObjects). Main thread only.
 class GBoard : public engine::Component {
   VELMOTH_COMPONENT(GBoard)
 

@@ -211,7 +211,13 @@ TEST_F(SceneRefTest, EqualityNamesTheTargetNotItsLiveness) {
   EXPECT_FALSE(a1 == b);
   SceneRef<Marker> m1(ma), m2(ma);
   EXPECT_EQ(m1, m2);
+  EXPECT_TRUE(a1.Names(a));
+  EXPECT_FALSE(a1.Names(b));
+  EXPECT_FALSE(a1.Names(nullptr));
+  EXPECT_TRUE(SceneRef<SceneObject>().Names(nullptr));
+  EXPECT_TRUE(m1.Names(ma));
   world.Destroy(a);
+  EXPECT_TRUE(a1.Names(a));  // pending destroy: the pointer is still valid and still named
   RunFrame();
   EXPECT_EQ(a1, a2);  // still the same (dead) object
   EXPECT_EQ(m1, m2);
