@@ -44,20 +44,6 @@ float WorldPerPixel(const Camera& camera, const ScreenRect& viewport, float dept
   return std::isfinite(perPixel) && perPixel > 1e-12f ? perPixel : 0.0f;
 }
 
-bool ContainsObject(const Transform& t, const SceneObject* object) {
-  if (&t.Object() == object) return true;
-  for (const Transform* child : t.Children())
-    if (ContainsObject(*child, object)) return true;
-  return false;
-}
-
-// Whether `object` is one of the world's objects, without reading through the pointer.
-bool IsLiveObject(const World& world, const SceneObject* object) {
-  for (SceneObject* root : world.Roots())
-    if (ContainsObject(root->GetTransform(), object)) return true;
-  return false;
-}
-
 }  // namespace
 
 void Canvas::Fields(FieldVisitor& v) {
@@ -105,20 +91,15 @@ Canvas* Canvas::RootCanvas() const {
 
 Camera* Canvas::RenderCamera() const {
   Canvas* root = RootCanvas();
-  if (root->Mode != RenderMode::ScreenSpaceCamera || !root->WorldCamera) return nullptr;
-  // WorldCamera is a plain pointer that code and templates set. It is read only once it is
-  // known to be a live object of this world (checked when it changes or its object dies),
-  // and a pointer to an object that died is cleared.
-  if (root->WorldCamera != root->_cameraSeen || !GetWorld().IsAlive(root->_cameraId)) {
-    if (!IsLiveObject(GetWorld(), root->WorldCamera)) {
-      root->WorldCamera = nullptr;
-      root->_cameraSeen = nullptr;
-      return nullptr;
-    }
-    root->_cameraSeen = root->WorldCamera;
-    root->_cameraId = root->WorldCamera->Id();
+  if (root->Mode != RenderMode::ScreenSpaceCamera || !root->WorldCamera.IsSet()) return nullptr;
+  // A camera object that died, or one of another world, counts as none, and the reference
+  // is dropped so WorldCamera reads as unset.
+  SceneObject* cameraObject = root->WorldCamera.Get();
+  if (!cameraObject || root->WorldCamera.GetWorld() != &GetWorld()) {
+    root->WorldCamera.Reset();
+    return nullptr;
   }
-  auto* camera = root->WorldCamera->GetComponent<Camera>();
+  auto* camera = cameraObject->GetComponent<Camera>();
   if (!camera) return nullptr;
   if (WorldPerPixel(*camera, camera->PixelRect(), PlaneDepth(*camera, root->PlaneDistance)) <= 0)
     return nullptr;

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/gfx/GfxScene.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneRef.h"
 
 namespace engine {
 
@@ -38,7 +39,9 @@ class Canvas : public Component, public IUiLayer {
   enum class RenderMode : int32_t { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 
   RenderMode Mode = RenderMode::ScreenSpaceOverlay;
-  SceneObject* WorldCamera = nullptr;
+  // The object whose Camera places a ScreenSpaceCamera root canvas; a reference, so a camera
+  // destroyed after it was set reads as none.
+  SceneRef<SceneObject> WorldCamera;
   float PlaneDistance = 100;
   bool OverrideSorting = false;
 
@@ -104,9 +107,6 @@ class Canvas : public Component, public IUiLayer {
   int _sortingOrder = 0;
   float _scaleFactor = 1;
   bool _registered = false;
-  // The camera object last checked in WorldCamera and its id, so a destroyed one is noticed.
-  const SceneObject* _cameraSeen = nullptr;
-  uint64_t _cameraId = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/routine/RoutineOwner.h"
@@ -56,6 +57,9 @@ class Component : public RoutineOwner {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const;
   bool IsDestroyed() const { return _destroyPending; }
+  // Unique among the components of its world, given when the component is attached to an
+  // object (0 before) and never reused. SceneRef names a component by it.
+  uint64_t Id() const { return _id; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}
@@ -76,6 +80,7 @@ class Component : public RoutineOwner {
   friend class World;
 
   SceneObject* _object = nullptr;
+  uint64_t _id = 0;
   bool _enabled = true;
   bool _awoken = false;
   bool _started = false;

@@ -12,6 +12,7 @@ SceneObject::~SceneObject() = default;
 Component* SceneObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->_object = this;
+  c->_id = _world.NewComponentId();
   _components.push_back(std::move(component));
   if (!_constructing && _activeInHierarchy) {
     c->_awoken = true;

@@ -52,7 +52,7 @@ void World::MakeCurrent() {
 }
 
 SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
-  auto object = std::make_unique<SceneObject>(*this, ++_nextId, std::move(name));
+  auto object = std::make_unique<SceneObject>(*this, NewObjectId(), std::move(name));
   SceneObject* o = object.get();
   _byId[o->Id()] = o;
   _objects.push_back(std::move(object));

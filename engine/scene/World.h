@@ -41,6 +41,8 @@ class World {
 
   // A new active object, a root unless `parent` is given.
   SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Objects are held across frames through SceneRef<T> (engine/scene/SceneRef.h), which
+  // reads as null once its target is destroyed.
   // Destroys the object and its descendants at the end of the frame (OnDisable, OnDestroy).
   void Destroy(SceneObject* object);
   // Destroys one component at the end of the frame.
@@ -50,7 +52,10 @@ class World {
   // Unloads the scene: destroys every root that is not persistent (at the end of the frame).
   void UnloadScene();
 
+  // Whether an object with this id still exists (true until its deferred destroy has run;
+  // see SceneObject::IsDestroyed for "destroy pending"). Ids are never reused in a world.
   bool IsAlive(ObjectId id) const { return _byId.count(id) != 0; }
+  // The object with this id in O(1), null once it is gone (pending destroys still found).
   SceneObject* FindById(ObjectId id) const;
   // The first active object with this name, or a '/'-path from a root ("Canvas/Panel").
   SceneObject* Find(std::string_view nameOrPath) const;
@@ -114,6 +119,9 @@ class World {
   void RunDestroys();
   void DestroyNow(SceneObject* object);
   void MarkDestroy(SceneObject* object);
+  // Ids count up from 1 and are never reused in a world; components have their own sequence.
+  ObjectId NewObjectId() { return ++_nextId; }
+  uint64_t NewComponentId() { return ++_nextComponentId; }
 
   std::vector<std::unique_ptr<SceneObject>> _objects;
   std::unordered_map<ObjectId, SceneObject*> _byId;
@@ -125,6 +133,7 @@ class World {
   MainThreadQueue _mainThread;
   TimeState _time;
   ObjectId _nextId = 0;
+  uint64_t _nextComponentId = 0;
   int _screenWidth = 1080;
   int _screenHeight = 1920;
   std::optional<ScreenRect> _safeArea;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -67,49 +68,60 @@ Status BuildNode(TemplateBuild& build, const TemplateNode& node, SceneObject& o)
   return {};
 }
 
-// One captured field value of a live component, in the order Fields() lists them.
-using CapturedValue =
-    std::variant<bool, int32_t, int64_t, float, double, std::string, Vector2, Vector3, Vector4,
-                 Quaternion, Color, std::vector<int32_t>, std::vector<float>,
-                 std::vector<std::string>, nlohmann::json, SceneObject*, std::vector<SceneObject*>,
-                 Component*, std::vector<Component*>>;
+// The value type a field reference points at: T for T*, the pointer(s) for component fields.
+template <class Ref>
+struct ValueOf {
+  using Type = std::remove_pointer_t<Ref>;
+};
+template <>
+struct ValueOf<ComponentField> {
+  using Type = Component*;
+};
+template <>
+struct ValueOf<ComponentListField> {
+  using Type = std::vector<Component*>;
+};
+
+template <class Variant>
+struct ValuesOf;
+template <class... Refs>
+struct ValuesOf<std::variant<Refs...>> {
+  using Type = std::variant<typename ValueOf<Refs>::Type...>;
+};
+
+// One captured field value of a live component, in the order Fields() lists them; one
+// alternative per kind of field, in FieldRef's order.
+using CapturedValue = ValuesOf<FieldRef>::Type;
 
 struct CapturedField {
   std::string Name;
   CapturedValue Value;
 };
 
+// The field a reference points at, for reading and writing alike.
+template <class Ref>
+auto& FieldOf(const Ref& ref) {
+  if constexpr (std::is_same_v<Ref, ComponentField>)
+    return *ref.Ref;
+  else if constexpr (std::is_same_v<Ref, ComponentListField>)
+    return *ref.Refs;
+  else
+    return *ref;
+}
+
 // Reads every field of a component into a list, leaving the component unchanged.
 class FieldCapture : public FieldVisitor {
  public:
   std::vector<CapturedField> Fields;
 
-  void Field(std::string_view n, bool& v) override { Keep(n, v); }
-  void Field(std::string_view n, int32_t& v) override { Keep(n, v); }
-  void Field(std::string_view n, int64_t& v) override { Keep(n, v); }
-  void Field(std::string_view n, float& v) override { Keep(n, v); }
-  void Field(std::string_view n, double& v) override { Keep(n, v); }
-  void Field(std::string_view n, std::string& v) override { Keep(n, v); }
-  void Field(std::string_view n, Vector2& v) override { Keep(n, v); }
-  void Field(std::string_view n, Vector3& v) override { Keep(n, v); }
-  void Field(std::string_view n, Vector4& v) override { Keep(n, v); }
-  void Field(std::string_view n, Quaternion& v) override { Keep(n, v); }
-  void Field(std::string_view n, Color& v) override { Keep(n, v); }
-  void Field(std::string_view n, std::vector<int32_t>& v) override { Keep(n, v); }
-  void Field(std::string_view n, std::vector<float>& v) override { Keep(n, v); }
-  void Field(std::string_view n, std::vector<std::string>& v) override { Keep(n, v); }
-  void Field(std::string_view n, nlohmann::json& v) override { Keep(n, v); }
-  void ObjectRef(std::string_view n, SceneObject*& r) override { Keep(n, r); }
-  void ObjectRefs(std::string_view n, std::vector<SceneObject*>& r) override { Keep(n, r); }
-  void ComponentRef(std::string_view n, Component*& r, ComponentTypeTest) override { Keep(n, r); }
-  void ComponentRefs(std::string_view n, std::vector<Component*>& r, ComponentTypeTest) override {
-    Keep(n, r);
-  }
-
- private:
-  template <class T>
-  void Keep(std::string_view name, const T& value) {
-    Fields.push_back({std::string(name), CapturedValue(value)});
+  void Visit(std::string_view name, FieldRef field) override {
+    std::visit(
+        [&](const auto& ref) {
+          using Value = typename ValueOf<std::decay_t<decltype(ref)>>::Type;
+          Fields.push_back(
+              {std::string(name), CapturedValue(std::in_place_type<Value>, FieldOf(ref))});
+        },
+        field);
   }
 };
 
@@ -122,34 +134,19 @@ class FieldApply : public FieldVisitor {
              const std::unordered_map<const Component*, Component*>& components)
       : _fields(fields), _objects(objects), _components(components) {}
 
-  void Field(std::string_view n, bool& v) override { Put(n, v); }
-  void Field(std::string_view n, int32_t& v) override { Put(n, v); }
-  void Field(std::string_view n, int64_t& v) override { Put(n, v); }
-  void Field(std::string_view n, float& v) override { Put(n, v); }
-  void Field(std::string_view n, double& v) override { Put(n, v); }
-  void Field(std::string_view n, std::string& v) override { Put(n, v); }
-  void Field(std::string_view n, Vector2& v) override { Put(n, v); }
-  void Field(std::string_view n, Vector3& v) override { Put(n, v); }
-  void Field(std::string_view n, Vector4& v) override { Put(n, v); }
-  void Field(std::string_view n, Quaternion& v) override { Put(n, v); }
-  void Field(std::string_view n, Color& v) override { Put(n, v); }
-  void Field(std::string_view n, std::vector<int32_t>& v) override { Put(n, v); }
-  void Field(std::string_view n, std::vector<float>& v) override { Put(n, v); }
-  void Field(std::string_view n, std::vector<std::string>& v) override { Put(n, v); }
-  void Field(std::string_view n, nlohmann::json& v) override { Put(n, v); }
-  void ObjectRef(std::string_view n, SceneObject*& r) override {
-    if (Put(n, r)) r = Map(r);
-  }
-  void ObjectRefs(std::string_view n, std::vector<SceneObject*>& r) override {
-    if (Put(n, r))
-      for (auto*& o : r) o = Map(o);
-  }
-  void ComponentRef(std::string_view n, Component*& r, ComponentTypeTest) override {
-    if (Put(n, r)) r = Map(r);
-  }
-  void ComponentRefs(std::string_view n, std::vector<Component*>& r, ComponentTypeTest) override {
-    if (Put(n, r))
-      for (auto*& c : r) c = Map(c);
+  void Visit(std::string_view name, FieldRef field) override {
+    std::visit(
+        [&](const auto& ref) {
+          auto& out = FieldOf(ref);
+          if (!Put(name, out)) return;
+          using Value = std::decay_t<decltype(out)>;
+          if constexpr (std::is_same_v<Value, SceneObject*> || std::is_same_v<Value, Component*>)
+            out = Map(out);
+          else if constexpr (std::is_same_v<Value, std::vector<SceneObject*>> ||
+                             std::is_same_v<Value, std::vector<Component*>>)
+            for (auto& r : out) r = Map(r);
+        },
+        field);
   }
 
  private:
@@ -261,8 +258,10 @@ SceneObject* Instantiator::Instantiate(const SceneObject& original, Transform* p
   SceneObject* root = world.CreateObject(original.Name());
   world.BeginConstruction(root);
   CopyNode(build, original, *root);
+  // One capture list serves every component in turn, so its storage is allocated once.
+  FieldCapture capture;
   for (auto& [from, to] : build.Pairs) {
-    FieldCapture capture;
+    capture.Fields.clear();
     from->Fields(capture);
     FieldApply apply(capture.Fields, build.Objects, build.Components);
     to->Fields(apply);

@@ -56,7 +56,7 @@ bool JsonFieldReader::ReadInteger(std::string_view name, const nlohmann::json& j
   return false;
 }
 
-void JsonFieldReader::Field(std::string_view name, bool& value) {
+void JsonFieldReader::Read(std::string_view name, bool& value) {
   if (auto* j = Find(name)) {
     if (j->is_boolean())
       value = j->get<bool>();
@@ -65,15 +65,15 @@ void JsonFieldReader::Field(std::string_view name, bool& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, int32_t& value) {
+void JsonFieldReader::Read(std::string_view name, int32_t& value) {
   if (auto* j = Find(name)) ReadInteger(name, *j, value);
 }
 
-void JsonFieldReader::Field(std::string_view name, int64_t& value) {
+void JsonFieldReader::Read(std::string_view name, int64_t& value) {
   if (auto* j = Find(name)) ReadInteger(name, *j, value);
 }
 
-void JsonFieldReader::Field(std::string_view name, float& value) {
+void JsonFieldReader::Read(std::string_view name, float& value) {
   if (auto* j = Find(name)) {
     if (j->is_number())
       value = static_cast<float>(j->get<double>());
@@ -82,7 +82,7 @@ void JsonFieldReader::Field(std::string_view name, float& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, double& value) {
+void JsonFieldReader::Read(std::string_view name, double& value) {
   if (auto* j = Find(name)) {
     if (j->is_number())
       value = j->get<double>();
@@ -91,7 +91,7 @@ void JsonFieldReader::Field(std::string_view name, double& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, std::string& value) {
+void JsonFieldReader::Read(std::string_view name, std::string& value) {
   if (auto* j = Find(name)) {
     if (j->is_string())
       value = j->get<std::string>();
@@ -100,7 +100,7 @@ void JsonFieldReader::Field(std::string_view name, std::string& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, Vector2& value) {
+void JsonFieldReader::Read(std::string_view name, Vector2& value) {
   if (auto* j = Find(name)) {
     if (auto v = JsonValues::ReadVector2(*j))
       value = *v;
@@ -109,7 +109,7 @@ void JsonFieldReader::Field(std::string_view name, Vector2& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, Vector3& value) {
+void JsonFieldReader::Read(std::string_view name, Vector3& value) {
   if (auto* j = Find(name)) {
     if (auto v = JsonValues::ReadVector3(*j))
       value = *v;
@@ -118,7 +118,7 @@ void JsonFieldReader::Field(std::string_view name, Vector3& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, Vector4& value) {
+void JsonFieldReader::Read(std::string_view name, Vector4& value) {
   if (auto* j = Find(name)) {
     if (auto v = JsonValues::ReadVector4(*j))
       value = *v;
@@ -127,7 +127,7 @@ void JsonFieldReader::Field(std::string_view name, Vector4& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, Quaternion& value) {
+void JsonFieldReader::Read(std::string_view name, Quaternion& value) {
   if (auto* j = Find(name)) {
     if (auto v = JsonValues::ReadQuaternion(*j))
       value = *v;
@@ -136,7 +136,7 @@ void JsonFieldReader::Field(std::string_view name, Quaternion& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, Color& value) {
+void JsonFieldReader::Read(std::string_view name, Color& value) {
   if (auto* j = Find(name)) {
     if (auto v = JsonValues::ReadColor(*j))
       value = *v;
@@ -145,7 +145,7 @@ void JsonFieldReader::Field(std::string_view name, Color& value) {
   }
 }
 
-void JsonFieldReader::Field(std::string_view name, std::vector<int32_t>& value) {
+void JsonFieldReader::Read(std::string_view name, std::vector<int32_t>& value) {
   auto* j = Find(name);
   if (!j) return;
   if (!j->is_array()) return WrongType(name, "an array of integers", *j);
@@ -155,7 +155,7 @@ void JsonFieldReader::Field(std::string_view name, std::vector<int32_t>& value) 
   value = std::move(out);
 }
 
-void JsonFieldReader::Field(std::string_view name, std::vector<float>& value) {
+void JsonFieldReader::Read(std::string_view name, std::vector<float>& value) {
   auto* j = Find(name);
   if (!j) return;
   if (!j->is_array()) return WrongType(name, "an array of numbers", *j);
@@ -167,7 +167,7 @@ void JsonFieldReader::Field(std::string_view name, std::vector<float>& value) {
   value = std::move(out);
 }
 
-void JsonFieldReader::Field(std::string_view name, std::vector<std::string>& value) {
+void JsonFieldReader::Read(std::string_view name, std::vector<std::string>& value) {
   auto* j = Find(name);
   if (!j) return;
   if (!j->is_array()) return WrongType(name, "an array of strings", *j);
@@ -179,7 +179,7 @@ void JsonFieldReader::Field(std::string_view name, std::vector<std::string>& val
   value = std::move(out);
 }
 
-void JsonFieldReader::Field(std::string_view name, nlohmann::json& value) {
+void JsonFieldReader::Read(std::string_view name, nlohmann::json& value) {
   if (auto* j = Find(name)) value = *j;
 }
 
@@ -265,14 +265,14 @@ bool JsonFieldReader::ResolveComponent(std::string_view name, const nlohmann::js
   return false;
 }
 
-void JsonFieldReader::ObjectRef(std::string_view name, SceneObject*& ref) {
+void JsonFieldReader::Read(std::string_view name, SceneObject*& ref) {
   if (auto* j = Find(name)) {
     SceneObject* out = nullptr;
     if (ResolveObject(name, *j, out)) ref = out;
   }
 }
 
-void JsonFieldReader::ObjectRefs(std::string_view name, std::vector<SceneObject*>& refs) {
+void JsonFieldReader::Read(std::string_view name, std::vector<SceneObject*>& refs) {
   auto* j = Find(name);
   if (!j) return;
   if (!j->is_array()) return WrongType(name, "an array of object paths", *j);
@@ -282,23 +282,28 @@ void JsonFieldReader::ObjectRefs(std::string_view name, std::vector<SceneObject*
   refs = std::move(out);
 }
 
-void JsonFieldReader::ComponentRef(std::string_view name, Component*& ref,
-                                   ComponentTypeTest isType) {
+void JsonFieldReader::Read(std::string_view name, const ComponentField& field) {
   if (auto* j = Find(name)) {
     Component* out = nullptr;
-    if (ResolveComponent(name, *j, isType, out)) ref = out;
+    if (ResolveComponent(name, *j, field.IsType, out)) *field.Ref = out;
   }
 }
 
-void JsonFieldReader::ComponentRefs(std::string_view name, std::vector<Component*>& refs,
-                                    ComponentTypeTest isType) {
+void JsonFieldReader::Read(std::string_view name, const ComponentListField& field) {
   auto* j = Find(name);
   if (!j) return;
   if (!j->is_array()) return WrongType(name, "an array of component references", *j);
   std::vector<Component*> out(j->size(), nullptr);
   for (size_t i = 0; i < j->size(); ++i)
-    if (!ResolveComponent(fmt::format("{}[{}]", name, i), (*j)[i], isType, out[i])) return;
-  refs = std::move(out);
+    if (!ResolveComponent(fmt::format("{}[{}]", name, i), (*j)[i], field.IsType, out[i])) return;
+  *field.Refs = std::move(out);
+}
+
+void JsonFieldReader::Visit(std::string_view name, FieldRef field) {
+  std::visit(Overloaded{[&](const ComponentField& f) { Read(name, f); },
+                        [&](const ComponentListField& f) { Read(name, f); },
+                        [&](auto* value) { Read(name, *value); }},
+             field);
 }
 
 Status JsonFieldReader::Finish() const {

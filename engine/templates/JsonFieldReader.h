@@ -23,26 +23,7 @@ class JsonFieldReader : public FieldVisitor {
   // `context` starts every error ("UI/Home: object 'Panel', component Button").
   JsonFieldReader(const nlohmann::json& fields, SceneObject* refBase, std::string context);
 
-  void Field(std::string_view name, bool& value) override;
-  void Field(std::string_view name, int32_t& value) override;
-  void Field(std::string_view name, int64_t& value) override;
-  void Field(std::string_view name, float& value) override;
-  void Field(std::string_view name, double& value) override;
-  void Field(std::string_view name, std::string& value) override;
-  void Field(std::string_view name, Vector2& value) override;
-  void Field(std::string_view name, Vector3& value) override;
-  void Field(std::string_view name, Vector4& value) override;
-  void Field(std::string_view name, Quaternion& value) override;
-  void Field(std::string_view name, Color& value) override;
-  void Field(std::string_view name, std::vector<int32_t>& value) override;
-  void Field(std::string_view name, std::vector<float>& value) override;
-  void Field(std::string_view name, std::vector<std::string>& value) override;
-  void Field(std::string_view name, nlohmann::json& value) override;
-  void ObjectRef(std::string_view name, SceneObject*& ref) override;
-  void ObjectRefs(std::string_view name, std::vector<SceneObject*>& refs) override;
-  void ComponentRef(std::string_view name, Component*& ref, ComponentTypeTest isType) override;
-  void ComponentRefs(std::string_view name, std::vector<Component*>& refs,
-                     ComponentTypeTest isType) override;
+  void Visit(std::string_view name, FieldRef field) override;
 
   // The first error, or an error naming a JSON key that no field of the component matched.
   Status Finish() const;
@@ -58,6 +39,26 @@ class JsonFieldReader : public FieldVisitor {
   bool ResolveObject(std::string_view name, const nlohmann::json& j, SceneObject*& out);
   bool ResolveComponent(std::string_view name, const nlohmann::json& j, ComponentTypeTest isType,
                         Component*& out);
+  // One per kind of field; Visit dispatches to them.
+  void Read(std::string_view name, bool& value);
+  void Read(std::string_view name, int32_t& value);
+  void Read(std::string_view name, int64_t& value);
+  void Read(std::string_view name, float& value);
+  void Read(std::string_view name, double& value);
+  void Read(std::string_view name, std::string& value);
+  void Read(std::string_view name, Vector2& value);
+  void Read(std::string_view name, Vector3& value);
+  void Read(std::string_view name, Vector4& value);
+  void Read(std::string_view name, Quaternion& value);
+  void Read(std::string_view name, Color& value);
+  void Read(std::string_view name, std::vector<int32_t>& value);
+  void Read(std::string_view name, std::vector<float>& value);
+  void Read(std::string_view name, std::vector<std::string>& value);
+  void Read(std::string_view name, nlohmann::json& value);
+  void Read(std::string_view name, SceneObject*& ref);
+  void Read(std::string_view name, std::vector<SceneObject*>& refs);
+  void Read(std::string_view name, const ComponentField& field);
+  void Read(std::string_view name, const ComponentListField& field);
   template <class T>
   bool ReadInteger(std::string_view name, const nlohmann::json& j, T& out);
 

@@ -24,52 +24,6 @@ void JsonFieldWriter::Set(std::string_view name, nlohmann::json value) {
   _out[std::string(name)] = std::move(value);
 }
 
-void JsonFieldWriter::Field(std::string_view n, bool& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, int32_t& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, int64_t& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, float& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, double& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, std::string& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, Vector2& v) {
-  Set(n, JsonValues::Write(v));
-}
-void JsonFieldWriter::Field(std::string_view n, Vector3& v) {
-  Set(n, JsonValues::Write(v));
-}
-void JsonFieldWriter::Field(std::string_view n, Vector4& v) {
-  Set(n, JsonValues::Write(v));
-}
-void JsonFieldWriter::Field(std::string_view n, Quaternion& v) {
-  Set(n, JsonValues::Write(v));
-}
-void JsonFieldWriter::Field(std::string_view n, Color& v) {
-  Set(n, JsonValues::Write(v));
-}
-void JsonFieldWriter::Field(std::string_view n, std::vector<int32_t>& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, std::vector<float>& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, std::vector<std::string>& v) {
-  Set(n, v);
-}
-void JsonFieldWriter::Field(std::string_view n, nlohmann::json& v) {
-  Set(n, v);
-}
-
 std::optional<std::string> JsonFieldWriter::PathOf(const SceneObject& root,
                                                    const SceneObject& target) {
   if (&target == &root) return std::string(".");
@@ -112,27 +66,32 @@ nlohmann::json JsonFieldWriter::WriteComponent(std::string_view name, const Comp
   return nlohmann::json{{"path", *path}, {"type", std::string(target->TypeName())}};
 }
 
-void JsonFieldWriter::ObjectRef(std::string_view n, SceneObject*& ref) {
-  Set(n, WriteObject(n, ref));
-}
-
-void JsonFieldWriter::ObjectRefs(std::string_view n, std::vector<SceneObject*>& refs) {
-  auto a = nlohmann::json::array();
-  for (size_t i = 0; i < refs.size(); ++i)
-    a.push_back(WriteObject(fmt::format("{}[{}]", n, i), refs[i]));
-  Set(n, std::move(a));
-}
-
-void JsonFieldWriter::ComponentRef(std::string_view n, Component*& ref, ComponentTypeTest) {
-  Set(n, WriteComponent(n, ref));
-}
-
-void JsonFieldWriter::ComponentRefs(std::string_view n, std::vector<Component*>& refs,
-                                    ComponentTypeTest) {
-  auto a = nlohmann::json::array();
-  for (size_t i = 0; i < refs.size(); ++i)
-    a.push_back(WriteComponent(fmt::format("{}[{}]", n, i), refs[i]));
-  Set(n, std::move(a));
+void JsonFieldWriter::Visit(std::string_view n, FieldRef field) {
+  std::visit(Overloaded{[&](SceneObject** ref) { Set(n, WriteObject(n, *ref)); },
+                        [&](std::vector<SceneObject*>* refs) {
+                          auto a = nlohmann::json::array();
+                          for (size_t i = 0; i < refs->size(); ++i)
+                            a.push_back(WriteObject(fmt::format("{}[{}]", n, i), (*refs)[i]));
+                          Set(n, std::move(a));
+                        },
+                        [&](const ComponentField& f) { Set(n, WriteComponent(n, *f.Ref)); },
+                        [&](const ComponentListField& f) {
+                          auto a = nlohmann::json::array();
+                          for (size_t i = 0; i < f.Refs->size(); ++i)
+                            a.push_back(WriteComponent(fmt::format("{}[{}]", n, i), (*f.Refs)[i]));
+                          Set(n, std::move(a));
+                        },
+                        [&](auto* value) {
+                          // Maths types and colours have a template form of their own.
+                          using T = std::remove_pointer_t<decltype(value)>;
+                          if constexpr (std::is_same_v<T, Vector2> || std::is_same_v<T, Vector3> ||
+                                        std::is_same_v<T, Vector4> ||
+                                        std::is_same_v<T, Quaternion> || std::is_same_v<T, Color>)
+                            Set(n, JsonValues::Write(*value));
+                          else
+                            Set(n, *value);
+                        }},
+             field);
 }
 
 }  // namespace engine

@@ -18,26 +18,7 @@ class JsonFieldWriter : public FieldVisitor {
  public:
   JsonFieldWriter(nlohmann::json& out, const SceneObject& refRoot, std::string context);
 
-  void Field(std::string_view name, bool& value) override;
-  void Field(std::string_view name, int32_t& value) override;
-  void Field(std::string_view name, int64_t& value) override;
-  void Field(std::string_view name, float& value) override;
-  void Field(std::string_view name, double& value) override;
-  void Field(std::string_view name, std::string& value) override;
-  void Field(std::string_view name, Vector2& value) override;
-  void Field(std::string_view name, Vector3& value) override;
-  void Field(std::string_view name, Vector4& value) override;
-  void Field(std::string_view name, Quaternion& value) override;
-  void Field(std::string_view name, Color& value) override;
-  void Field(std::string_view name, std::vector<int32_t>& value) override;
-  void Field(std::string_view name, std::vector<float>& value) override;
-  void Field(std::string_view name, std::vector<std::string>& value) override;
-  void Field(std::string_view name, nlohmann::json& value) override;
-  void ObjectRef(std::string_view name, SceneObject*& ref) override;
-  void ObjectRefs(std::string_view name, std::vector<SceneObject*>& refs) override;
-  void ComponentRef(std::string_view name, Component*& ref, ComponentTypeTest isType) override;
-  void ComponentRefs(std::string_view name, std::vector<Component*>& refs,
-                     ComponentTypeTest isType) override;
+  void Visit(std::string_view name, FieldRef field) override;
 
   const std::vector<std::string>& Warnings() const { return _warnings; }
 

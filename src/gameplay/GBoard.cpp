@@ -64,26 +64,42 @@ bool GBoard::FitWall(engine::SceneObject* wall, const engine::Vector2& anchor, b
   return true;
 }
 
+std::vector<GObject*> GBoard::Objects() const {
+  std::vector<GObject*> out;
+  out.reserve(_objects.size());
+  for (const auto& ref : _objects)
+    if (GObject* obj = ref.Get()) out.push_back(obj);
+  return out;
+}
+
+size_t GBoard::ObjectCount() const {
+  return static_cast<size_t>(std::count_if(_objects.begin(), _objects.end(),
+                                           [](const auto& ref) { return ref.IsAlive(); }));
+}
+
 void GBoard::AddObject(GObject* obj) {
   VELMOTH_ASSERT(obj != nullptr, "adding no object to the board");
   if (Contains(obj)) return;
-  _objects.push_back(obj);
+  _objects.emplace_back(obj);
   obj->OnReset();
 }
 
 void GBoard::RemoveObject(GObject* obj) {
-  auto it = std::find(_objects.begin(), _objects.end(), obj);
+  auto it = std::find_if(_objects.begin(), _objects.end(),
+                         [obj](const auto& ref) { return obj && ref.Names(obj); });
   if (it != _objects.end()) _objects.erase(it);
 }
 
 bool GBoard::Contains(const GObject* obj) const {
-  return std::find(_objects.begin(), _objects.end(), obj) != _objects.end();
+  return obj && std::any_of(_objects.begin(), _objects.end(),
+                            [obj](const auto& ref) { return ref.Names(obj); });
 }
 
 void GBoard::ClearObjects() {
   // Taken first, so that a factory reaching back into the board sees an empty list.
-  std::vector<GObject*> objects = std::move(_objects);
+  std::vector<engine::SceneRef<GObject>> objects = std::move(_objects);
   _objects.clear();
+  std::erase_if(objects, [](const auto& ref) { return !ref.IsAlive(); });
   IObjectFactory* factory = _gameController ? _gameController->GFactory() : nullptr;
   if (!factory) {
     if (!objects.empty())
@@ -91,14 +107,17 @@ void GBoard::ClearObjects() {
                          objects.size());
     return;
   }
-  for (GObject* obj : objects) factory->StoreObject3D(&obj->GetTransform());
+  // Each is looked at when its turn comes: one the factory destroyed meanwhile is skipped.
+  for (const auto& ref : objects)
+    if (GObject* obj = ref.Get()) factory->StoreObject3D(&obj->GetTransform());
 }
 
 std::vector<GObject*> GBoard::GetHintObjects(const std::string& hintID) const {
   std::vector<GObject*> out;
-  if (_objects.empty() && hintID.empty()) return out;
-  const std::string& id = hintID.empty() ? _objects.front()->ID : hintID;
-  for (GObject* obj : _objects)
+  std::vector<GObject*> objects = Objects();
+  if (objects.empty() && hintID.empty()) return out;
+  const std::string& id = hintID.empty() ? objects.front()->ID : hintID;
+  for (GObject* obj : objects)
     if (obj->ID == id) out.push_back(obj);
   return out;
 }

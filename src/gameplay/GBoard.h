@@ -5,6 +5,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneRef.h"
 #include "src/gameplay/PlayAreaAnchors.h"
 
 namespace engine {
@@ -20,7 +21,10 @@ class IGameController;
 // asset; the play controller sets it up once, after which it fits its four walls to the free
 // part of the screen. The list is the board's own record of what is in play (an object flying
 // to the holder leaves it at once, one thrown back enters it again); win and hint decisions
-// use the list, not the scene. An object is listed at most once. Main thread only.
+// use the list, not the scene. An object is listed at most once. The list holds references,
+// not pointers: an object destroyed behind the board's back (by a scene unload, a tear-down)
+// drops out of it, so no answer ever names a dead object (its entry stays until the list is
+// emptied by Setup or ClearObjects). Main thread only.
 class GBoard : public engine::Component {
   VELMOTH_COMPONENT(GBoard)
 
@@ -30,7 +34,10 @@ class GBoard : public engine::Component {
 
   void Fields(engine::FieldVisitor& v) override;
 
-  const std::vector<GObject*>& Objects() const { return _objects; }
+  // The listed objects that are still alive, in list order.
+  std::vector<GObject*> Objects() const;
+  // How many listed objects are still alive.
+  size_t ObjectCount() const;
   // The four walls (the asset sets them).
   void SetWalls(engine::SceneObject* up, engine::SceneObject* down, engine::SceneObject* left,
                 engine::SceneObject* right);
@@ -44,7 +51,7 @@ class GBoard : public engine::Component {
   // Takes `obj` off the list if it is there.
   void RemoveObject(GObject* obj);
   bool Contains(const GObject* obj) const;
-  // Gives every listed object back to the factory, then empties the list.
+  // Gives every listed object still alive back to the factory, then empties the list.
   void ClearObjects();
   // The listed objects with identifier `hintID`, in list order; for an empty `hintID` those
   // with the identifier of the first listed object (none on an empty board).
@@ -60,7 +67,7 @@ class GBoard : public engine::Component {
   engine::SceneObject* _tranBlockLeft = nullptr;
   engine::SceneObject* _tranBlockRight = nullptr;
   IGameController* _gameController = nullptr;
-  std::vector<GObject*> _objects;
+  std::vector<engine::SceneRef<GObject>> _objects;
 };
 
 }  // namespace Game

@@ -1,15 +1,18 @@
 #include "src/gameplay/InputHelper.h"
 
+#include "engine/scene/SceneRef.h"
 #include "engine/scene/World.h"
 
 namespace Game {
 
 namespace {
-InputHelper* g_instance = nullptr;
-}
+// By reference: an instance whose object is destroyed reads as none at once, and one that
+// never got OnDestroy (never awake, torn down with its world) is not left dangling here.
+engine::SceneRef<InputHelper> g_instance;
+}  // namespace
 
 InputHelper* InputHelper::Instance() {
-  return g_instance;
+  return g_instance.Get();
 }
 
 void InputHelper::Awake() {
@@ -17,7 +20,7 @@ void InputHelper::Awake() {
 }
 
 void InputHelper::OnDestroy() {
-  if (g_instance == this) g_instance = nullptr;
+  if (g_instance == engine::SceneRef<InputHelper>(this)) g_instance.Reset();
 }
 
 engine::TouchPhase InputHelper::GetTouchPhase() const {

@@ -24,8 +24,12 @@ void PlayerController::Setup(IGameController* gameController, GBoard* board) {
   _board = board;
 }
 
+GObject* PlayerController::SelectedItem() const {
+  return _selectItem.Get();
+}
+
 void PlayerController::Reset() {
-  _selectItem = nullptr;
+  _selectItem.Reset();
 }
 
 void PlayerController::Update() {
@@ -63,16 +67,17 @@ GObject* PlayerController::ObjectUnder(const engine::Vector2& pos) const {
 void PlayerController::MoveTouch(const engine::Vector2& pos) {
   if (Ignored()) return;
   GObject* obj = ObjectUnder(pos);
-  if (obj == _selectItem) return;
-  if (_selectItem) _selectItem->EnableHighlight(false);
+  GObject* selected = _selectItem.Get();
+  if (obj == selected) return;
+  if (selected) selected->EnableHighlight(false);
   _selectItem = obj;
-  if (_selectItem) _selectItem->EnableHighlight(true);
+  if (obj) obj->EnableHighlight(true);
 }
 
 void PlayerController::End(const engine::Vector2& /*pos*/) {
   if (_gameController && (_gameController->IsOver() || _gameController->IsPause())) return;
-  GObject* picked = _selectItem;
-  _selectItem = nullptr;
+  GObject* picked = _selectItem.Get();
+  _selectItem.Reset();
   if (!picked) return;
   picked->EnableHighlight(false);
   // The highlighted object may have left the board since (a hint took it, the level ended).

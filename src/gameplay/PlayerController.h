@@ -4,6 +4,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneRef.h"
 
 namespace Game {
 
@@ -17,7 +18,9 @@ class IGameController;
 // dragging and no tap/slide distinction. Touches are ignored while the attempt is over or
 // paused, or while the user interface is not interactable. Lives among the children of the
 // board asset; the play controller calls Setup once and Reset at every level start. Reads
-// InputHelper::Instance() once per frame. Main thread only.
+// InputHelper::Instance() once per frame. The highlighted object is held by reference: one
+// destroyed while the finger is down (a scene unload, a tear-down) is simply no pick. Main
+// thread only.
 class PlayerController : public engine::Component {
   VELMOTH_COMPONENT(PlayerController)
 
@@ -38,7 +41,8 @@ class PlayerController : public engine::Component {
   // Finger lifted at `pos`; the pick is the object highlighted during the last down or move.
   void End(const engine::Vector2& pos);
 
-  GObject* SelectedItem() const { return _selectItem; }
+  // The highlighted object, or null (none, or it was destroyed since).
+  GObject* SelectedItem() const;
   // The touchable board object under a screen point, or null.
   GObject* ObjectUnder(const engine::Vector2& pos) const;
 
@@ -48,7 +52,7 @@ class PlayerController : public engine::Component {
   engine::SceneObject* TransformSelectTiles = nullptr;
   GBoard* _board = nullptr;
   IGameController* _gameController = nullptr;
-  GObject* _selectItem = nullptr;
+  engine::SceneRef<GObject> _selectItem;
 };
 
 }  // namespace Game

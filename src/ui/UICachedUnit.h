@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/resources/ResourceRequest.h"
-#include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 
 namespace engine {
 class Template;
@@ -13,7 +13,7 @@ class Template;
 namespace Velmoth::Common::UI {
 
 // The screen manager's cache entry of one screen name: its template (loaded at once or in
-// the background) and its live instance. The instance is held by id, so a screen destroyed
+// the background) and its live instance. The instance is a reference, so a screen destroyed
 // behind the manager's back reads as "no instance".
 struct UICachedUnit {
   using TemplateRequest = engine::ResourceRequest<std::shared_ptr<const engine::Template>>;
@@ -21,14 +21,12 @@ struct UICachedUnit {
   std::string templateName;
   std::shared_ptr<TemplateRequest> resourceRequest;
   std::shared_ptr<const engine::Template> asset;
-  engine::ObjectId instanceId = 0;
-  bool hasInstance = false;
+  engine::SceneRef<engine::SceneObject> instance;
 
   void Clear() {
     resourceRequest.reset();
     asset.reset();
-    hasInstance = false;
-    instanceId = 0;
+    instance.Reset();
   }
 };
 

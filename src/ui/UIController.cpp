@@ -6,6 +6,7 @@
 #include "engine/canvas/CanvasGroup.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 #include "engine/scene/World.h"
 #include "src/ui/IActiveUIListener.h"
 #include "src/ui/IRefreshUIListener.h"
@@ -16,10 +17,10 @@ namespace Velmoth::Common::UI {
 namespace {
 
 // Owned by the screen manager, not the screen: the screen dies inside it.
-engine::Routine ReleaseAtEndOfFrame(engine::World* world, engine::ObjectId screenObject,
-                                    UIController* screen, std::function<void()> action) {
+engine::Routine ReleaseAtEndOfFrame(engine::World* world, engine::SceneRef<UIController> ref,
+                                    std::function<void()> action) {
   co_await engine::EndOfFrame();
-  if (world->IsAlive(screenObject) && !screen->IsDestroyed()) {
+  if (UIController* screen = ref.Get()) {
     if (UIManager* manager = UIManager::Instance())
       manager->ReleaseUI(screen, true);
     else
@@ -138,10 +139,9 @@ void UIController::OnClosed() {
   _closeAction = nullptr;
   engine::World& world = GetWorld();
   if (UIManager* manager = UIManager::Instance())
-    manager->StartRoutine(ReleaseAtEndOfFrame(&world, Object().Id(), this, std::move(action)));
+    manager->StartRoutine(ReleaseAtEndOfFrame(&world, this, std::move(action)));
   else
-    world.Routines().Start(nullptr,
-                           ReleaseAtEndOfFrame(&world, Object().Id(), this, std::move(action)));
+    world.Routines().Start(nullptr, ReleaseAtEndOfFrame(&world, this, std::move(action)));
 }
 
 }  // namespace Velmoth::Common::UI

@@ -96,7 +96,7 @@ void UIManager::Awake() {
       auto* screen = child->Object().GetComponent<UIController>();
       if (!screen || !child->Object().ActiveInHierarchy()) continue;
       auto& set = *_visibleUIs[layer];
-      set.ActiveControllers.push_back({screen, child->Object().Id(), nullptr});
+      set.ActiveControllers.push_back({screen, nullptr});
       EnableEntry(set.ActiveControllers.back(), static_cast<int>(layer));
       screen->UIStart();
     }
@@ -109,14 +109,14 @@ void UIManager::Update() {
     // A refresh may release screens; walk a copy and skip the ones gone meanwhile.
     auto entries = _visibleUIs[layer]->ActiveControllers;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it)
-      if (GetWorld().IsAlive(it->ObjectId) && !it->Controller->IsDestroyed())
-        it->Controller->UIRefresh();
+      if (UIController* screen = it->Controller.Get()) screen->UIRefresh();
   }
   if (!GetWorld().System<engine::Input>().BackPressed()) return;
   for (size_t layer = _visibleUIs.size(); layer-- > 0;) {
     auto& entries = _visibleUIs[layer]->ActiveControllers;
     if (entries.empty()) continue;
-    entries.back().Controller->Back();
+    // A refresh above may have destroyed the top screen; its entry goes next frame.
+    if (UIController* top = entries.back().Controller.Get()) top->Back();
     return;
   }
 }
@@ -171,10 +171,10 @@ int UIManager::TopLayer() const {
 namespace {
 bool Lists(const UIVisibleData& set, const UIController* c) {
   return std::any_of(set.ActiveControllers.begin(), set.ActiveControllers.end(),
-                     [c](const ActiveControllerData& e) { return e.Controller == c; });
+                     [c](const ActiveControllerData& e) { return e.Controller.Get() == c; });
 }
 bool IsLast(const UIVisibleData& set, const UIController* c) {
-  return !set.ActiveControllers.empty() && set.ActiveControllers.back().Controller == c;
+  return !set.ActiveControllers.empty() && set.ActiveControllers.back().Controller.Get() == c;
 }
 }  // namespace
 
@@ -260,7 +260,7 @@ engine::Routine UIManager::InstancetiateUI(std::string name, int layer) {
     co_return;
   }
   engine::SceneObject* object = made.Value();
-  engine::ObjectId id = object->Id();
+  engine::SceneRef<engine::SceneObject> instance(object);
   object->SetActive(false);
   if (engine::SceneObject* root = LayerRoot(layer)) {
     object->GetTransform().SetParent(&root->GetTransform(), false);
@@ -269,15 +269,14 @@ engine::Routine UIManager::InstancetiateUI(std::string name, int layer) {
     rect->Stretch();
   }
   co_await engine::NextFrame();
-  if (!GetWorld().IsAlive(id)) co_return;
+  if (!instance) co_return;
   auto it = _cachedUIData.find(name);
   if (it == _cachedUIData.end() || InstanceOf(it->second)) {
     // The name was released or shown meanwhile; this copy is not needed.
-    GetWorld().Destroy(GetWorld().FindById(id));
+    GetWorld().Destroy(instance.Get());
     co_return;
   }
-  it->second.instanceId = id;
-  it->second.hasInstance = true;
+  it->second.instance = instance;
 }
 
 bool UIManager::ValidLayer(int layer) const {
@@ -290,27 +289,28 @@ engine::SceneObject* UIManager::LayerRoot(int layer) const {
 }
 
 engine::SceneObject* UIManager::InstanceOf(const UICachedUnit& unit) const {
-  if (!unit.hasInstance) return nullptr;
-  engine::SceneObject* o = GetWorld().FindById(unit.instanceId);
-  return o && !o->IsDestroyed() ? o : nullptr;
+  return unit.instance.Get();
 }
 
 void UIManager::PruneDead() {
-  engine::World& world = GetWorld();
   for (auto& top : _visibleUIs)
     for (auto* set = top.get(); set; set = set->HiddenData.get())
       std::erase_if(set->ActiveControllers,
-                    [&](const ActiveControllerData& e) { return !world.IsAlive(e.ObjectId); });
+                    [](const ActiveControllerData& e) { return !e.Controller.IsAlive(); });
 }
 
 void UIManager::EnableEntry(ActiveControllerData& entry, int layer) {
-  entry.Controller->UIActive(layer);
+  UIController* screen = entry.Controller.Get();
+  if (!screen) return;
+  screen->UIActive(layer);
   entry.ActiveUI();
 }
 
 void UIManager::DisableEntry(ActiveControllerData& entry) {
+  UIController* screen = entry.Controller.Get();
+  if (!screen) return;
   entry.DisableUI();
-  entry.Controller->UIDeactive();
+  screen->UIDeactive();
 }
 
 void UIManager::PlaceOnLayer(UIController* screen, int layer) {
@@ -334,7 +334,7 @@ void UIManager::PlaceOnLayer(UIController* screen, int layer) {
 
 void UIManager::ForgetInstance(const engine::SceneObject* object) {
   for (auto it = _cachedUIData.begin(); it != _cachedUIData.end(); ++it) {
-    if (it->second.hasInstance && it->second.instanceId == object->Id()) {
+    if (it->second.instance.IsSet() && it->second.instance.ObjectIdOf() == object->Id()) {
       it->second.Clear();
       _cachedUIData.erase(it);
       return;
@@ -419,15 +419,14 @@ engine::Result<UIController*> UIManager::ShowNamed(const std::string& path, bool
       GetWorld().DestroyImmediate(made.Value());
       return forget(), fail(fmt::format("the template's root has no {}", typeName));
     }
-    unit.instanceId = made.Value()->Id();
-    unit.hasInstance = true;
+    unit.instance = made.Value();
   } else {
     UIVisibleData* above = nullptr;
     for (auto* set = _visibleUIs[static_cast<size_t>(layer)].get(); set && !entry;
          above = set, set = set->HiddenData.get()) {
       auto& list = set->ActiveControllers;
       auto found = std::find_if(list.begin(), list.end(), [screen](const ActiveControllerData& e) {
-        return e.Controller == screen;
+        return e.Controller.Get() == screen;
       });
       if (found == list.end()) continue;
       entry = *found;
@@ -445,7 +444,7 @@ engine::Result<UIController*> UIManager::ShowNamed(const std::string& path, bool
 
   if (overlap) {
     for (auto& e : _visibleUIs[static_cast<size_t>(layer)]->ActiveControllers)
-      if (e.Controller != screen) DisableEntry(e);
+      if (e.Controller.Get() != screen) DisableEntry(e);
     auto below = _visibleUIs[static_cast<size_t>(layer)];
     while (below && below->ActiveControllers.empty()) {
       if (below->Background) {
@@ -471,7 +470,7 @@ engine::Result<UIController*> UIManager::ShowNamed(const std::string& path, bool
   if (overlap && background) background->GetTransform().SetAsLastSibling();
   screen->GetTransform().SetAsLastSibling();
   if (!entry) {
-    entry = ActiveControllerData{screen, screen->Object().Id(), nullptr};
+    entry = ActiveControllerData{screen, nullptr};
     needStart = true;
   }
   auto& list = _visibleUIs[static_cast<size_t>(layer)]->ActiveControllers;
@@ -490,7 +489,7 @@ void UIManager::ShowUIOnTop(UIController* instanceUI, bool overlap, int layer) {
   auto& top = _visibleUIs[static_cast<size_t>(layer)];
   if (overlap) {
     for (auto& e : top->ActiveControllers)
-      if (e.Controller != instanceUI) DisableEntry(e);
+      if (e.Controller.Get() != instanceUI) DisableEntry(e);
     auto below = top;
     while (below && below->ActiveControllers.empty()) below = below->HiddenData;
     auto pushed = std::make_shared<UIVisibleData>();
@@ -500,7 +499,7 @@ void UIManager::ShowUIOnTop(UIController* instanceUI, bool overlap, int layer) {
   PlaceOnLayer(instanceUI, layer);
   instanceUI->GetTransform().SetLocalScale({1, 1, 1});
   if (!overlap) instanceUI->GetTransform().SetAsLastSibling();
-  top->ActiveControllers.push_back({instanceUI, instanceUI->Object().Id(), nullptr});
+  top->ActiveControllers.push_back({instanceUI, nullptr});
   if (!instanceUI->Object().ActiveSelf()) instanceUI->Object().SetActive(true);
   EnableEntry(top->ActiveControllers.back(), layer);
   instanceUI->UIStart();
@@ -516,7 +515,7 @@ void UIManager::ShowUI(UIController* instanceUI, bool showTop, int layer) {
   instanceUI->GetTransform().SetLocalScale({1, 1, 1});
   if (showTop) instanceUI->GetTransform().SetAsLastSibling();
   auto& top = _visibleUIs[static_cast<size_t>(layer)];
-  top->ActiveControllers.push_back({instanceUI, instanceUI->Object().Id(), nullptr});
+  top->ActiveControllers.push_back({instanceUI, nullptr});
   if (!instanceUI->Object().ActiveSelf()) instanceUI->Object().SetActive(true);
   EnableEntry(top->ActiveControllers.back(), layer);
   instanceUI->UIStart();
@@ -534,7 +533,7 @@ void UIManager::ReleaseUI(UIController* controller, bool destroy) {
          above = set.get(), set = set->HiddenData) {
       auto& list = set->ActiveControllers;
       auto it = std::find_if(list.begin(), list.end(), [controller](const ActiveControllerData& e) {
-        return e.Controller == controller;
+        return e.Controller.Get() == controller;
       });
       if (it == list.end()) continue;
       list.erase(it);
@@ -569,7 +568,7 @@ void UIManager::ReleaseUI(UIController* controller, bool destroy) {
   if (isTop && empty && set->HiddenData) {
     _visibleUIs[static_cast<size_t>(layer)] = set->HiddenData;
     for (auto& e : set->HiddenData->ActiveControllers)
-      if (GetWorld().IsAlive(e.ObjectId) && e.Controller->Object().ActiveInHierarchy())
+      if (UIController* screen = e.Controller.Get(); screen && screen->Object().ActiveInHierarchy())
         EnableEntry(e, layer);
   }
 }
@@ -583,11 +582,11 @@ void UIManager::ReleaseAllUIInstances(int layer) {
       set->Background = nullptr;
     }
     for (auto& e : set->ActiveControllers) {
-      engine::SceneObject* object = world.FindById(e.ObjectId);
-      if (!object || object->IsDestroyed()) continue;
-      e.Controller->UIRemoved();
-      ForgetInstance(object);
-      world.Destroy(object);
+      UIController* screen = e.Controller.Get();
+      if (!screen) continue;
+      screen->UIRemoved();
+      ForgetInstance(&screen->Object());
+      world.Destroy(&screen->Object());
     }
     set->ActiveControllers.clear();
   }
@@ -645,15 +644,16 @@ engine::SceneObject* UIManager::CreateBackground(int layer) {
 
 engine::SceneObject* UIManager::GetBackgroundFromPool() {
   while (!_poolOverlayBackgrounds.empty()) {
-    engine::SceneObject* bg = _poolOverlayBackgrounds.front();
+    engine::SceneObject* bg = _poolOverlayBackgrounds.front().Get();
     _poolOverlayBackgrounds.pop_front();
-    if (bg && !bg->IsDestroyed()) return bg;
+    if (bg) return bg;
   }
   return CreateBackground(UI_LAYER_NORMAL);
 }
 
-void UIManager::StoreBackgroundToPool(engine::SceneObject* background, int) {
-  if (!background || background->IsDestroyed()) return;
+void UIManager::StoreBackgroundToPool(engine::SceneRef<engine::SceneObject> pooled, int) {
+  engine::SceneObject* background = pooled.Get();
+  if (!background) return;
   background->SetActive(false);
   if (engine::SceneObject* root = LayerRoot(UI_LAYER_NORMAL))
     background->GetTransform().SetParent(&root->GetTransform(), false);
@@ -673,12 +673,12 @@ engine::Routine UIManager::CaptureUIScreen(std::shared_ptr<engine::Image> overla
 engine::Routine UIManager::CaptureOverlayBG(engine::SceneObject* overlayBG,
                                             std::shared_ptr<engine::Image> overlayTexture,
                                             std::function<void()> cb, int layer) {
-  engine::ObjectId bgId = overlayBG ? overlayBG->Id() : 0;
+  engine::SceneRef<engine::SceneObject> background(overlayBG);
   co_await engine::EndOfFrame();
   // The higher layers (the loading screen) are left out of the picture: their canvases
   // stop drawing for the one frame the renderer draws it. Only the canvas component is
   // switched, so the screens on those layers keep running.
-  std::vector<std::pair<engine::Canvas*, bool>> canvases;
+  std::vector<std::pair<engine::SceneRef<engine::Canvas>, bool>> canvases;
   engine::SceneObject* own = LayerRoot(layer);
   bool ownActive = own ? own->ActiveSelf() : false;
   for (size_t l = static_cast<size_t>(std::max(layer, 0)) + 1; l < _settings.UILayers.size(); ++l) {
@@ -689,9 +689,7 @@ engine::Routine UIManager::CaptureOverlayBG(engine::SceneObject* overlayBG,
     canvas->SetEnabled(false);
   }
   if (own) own->SetActive(true);
-  engine::ObjectId ownId = own ? own->Id() : 0;
-  std::vector<engine::ObjectId> canvasIds;
-  for (auto& [canvas, enabled] : canvases) canvasIds.push_back(canvas->Object().Id());
+  engine::SceneRef<engine::SceneObject> ownRef(own);
   auto slot = std::make_shared<CaptureSlot>();
   GetWorld().System<engine::GfxScene>().RequestCapture(
       [slot](std::shared_ptr<engine::Image> picture) {
@@ -701,12 +699,11 @@ engine::Routine UIManager::CaptureOverlayBG(engine::SceneObject* overlayBG,
       true);
   CaptureSlot* pending = slot.get();
   co_await engine::Until([pending] { return pending->Done; });
-  for (size_t i = 0; i < canvases.size(); ++i)
-    if (GetWorld().IsAlive(canvasIds[i]) && !canvases[i].first->IsDestroyed())
-      canvases[i].first->SetEnabled(canvases[i].second);
-  if (own && GetWorld().IsAlive(ownId)) own->SetActive(ownActive);
+  for (auto& [canvas, enabled] : canvases)
+    if (engine::Canvas* c = canvas.Get()) c->SetEnabled(enabled);
+  if (engine::SceneObject* o = ownRef.Get()) o->SetActive(ownActive);
   if (overlayTexture && slot->Picture) ScaleInto(*slot->Picture, *overlayTexture);
-  if (overlayBG && GetWorld().IsAlive(bgId)) overlayBG->SetActive(true);
+  if (engine::SceneObject* bg = background.Get()) bg->SetActive(true);
   if (cb) cb();
 }
 
@@ -720,10 +717,10 @@ engine::Routine UIManager::ShowWithBackgroundRoutine(std::string path,
                                                      engine::ComponentTypeTest isType,
                                                      std::string typeName,
                                                      std::function<void(UIController*)> created) {
-  engine::SceneObject* background = GetBackgroundFromPool();
-  engine::ObjectId bgId = background->Id();
-  co_await CaptureOverlayBG(background, BackgroundTexture(background), nullptr, UI_LAYER_NORMAL);
-  if (!GetWorld().IsAlive(bgId)) background = nullptr;
+  engine::SceneRef<engine::SceneObject> pooled(GetBackgroundFromPool());
+  co_await CaptureOverlayBG(pooled.Get(), BackgroundTexture(pooled.Get()), nullptr,
+                            UI_LAYER_NORMAL);
+  engine::SceneObject* background = pooled.Get();
   bool needStart = false;
   auto shown = ShowNamed(path, true, background, needStart, UI_LAYER_NORMAL, isType, typeName);
   if (!shown) {

@@ -13,6 +13,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldVisitor.h"
+#include "engine/scene/SceneRef.h"
 #include "engine/scene/World.h"
 #include "src/ui/UICachedUnit.h"
 #include "src/ui/UIController.h"
@@ -166,7 +167,7 @@ class UIManager : public engine::Component {
   const std::shared_ptr<UIVisibleData>& VisibleUI(int layer) const {
     return _visibleUIs.at(static_cast<size_t>(layer));
   }
-  const std::list<engine::SceneObject*>& PoolOverlayBackgrounds() const {
+  const std::list<engine::SceneRef<engine::SceneObject>>& PoolOverlayBackgrounds() const {
     return _poolOverlayBackgrounds;
   }
   size_t CachedCount() const { return _cachedUIData.size(); }
@@ -189,7 +190,7 @@ class UIManager : public engine::Component {
   bool ValidLayer(int layer) const;
   engine::SceneObject* LayerRoot(int layer) const;
   engine::SceneObject* InstanceOf(const UICachedUnit& unit) const;
-  // Drops entries whose screen object no longer exists.
+  // Drops entries whose screen is destroyed (or about to be, at the end of this frame).
   void PruneDead();
   void EnableEntry(ActiveControllerData& entry, int layer);
   void DisableEntry(ActiveControllerData& entry);
@@ -202,11 +203,11 @@ class UIManager : public engine::Component {
 
   engine::SceneObject* CreateBackground(int layer);
   engine::SceneObject* GetBackgroundFromPool();
-  void StoreBackgroundToPool(engine::SceneObject* background, int layer);
+  void StoreBackgroundToPool(engine::SceneRef<engine::SceneObject> background, int layer);
 
   Settings _settings;
   std::map<std::string, UICachedUnit, std::less<>> _cachedUIData;
-  std::list<engine::SceneObject*> _poolOverlayBackgrounds;
+  std::list<engine::SceneRef<engine::SceneObject>> _poolOverlayBackgrounds;
   std::vector<std::shared_ptr<UIVisibleData>> _visibleUIs;
   bool _initialised = false;
 };

@@ -7,21 +7,25 @@
 namespace Velmoth::Common::UI {
 
 void ActiveControllerData::ActiveUI() {
-  if (!HiddenCanvas) return;
-  HiddenCanvas->Alpha = 1;
-  HiddenCanvas->Interactable = true;
-  HiddenCanvas->BlocksRaycasts = true;
-  HiddenCanvas = nullptr;
+  engine::CanvasGroup* group = HiddenCanvas.Get();
+  HiddenCanvas.Reset();
+  if (!group) return;
+  group->Alpha = 1;
+  group->Interactable = true;
+  group->BlocksRaycasts = true;
 }
 
 void ActiveControllerData::DisableUI() {
   if (HiddenCanvas) return;
-  engine::SceneObject& object = Controller->Object();
-  HiddenCanvas = object.GetComponent<engine::CanvasGroup>();
-  if (!HiddenCanvas) HiddenCanvas = object.AddComponent<engine::CanvasGroup>();
-  HiddenCanvas->Alpha = 0;
-  HiddenCanvas->Interactable = false;
-  HiddenCanvas->BlocksRaycasts = false;
+  UIController* screen = Controller.Get();
+  if (!screen) return;
+  engine::SceneObject& object = screen->Object();
+  auto* group = object.GetComponent<engine::CanvasGroup>();
+  if (!group) group = object.AddComponent<engine::CanvasGroup>();
+  HiddenCanvas = group;
+  group->Alpha = 0;
+  group->Interactable = false;
+  group->BlocksRaycasts = false;
 }
 
 }  // namespace Velmoth::Common::UI

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "engine/scene/SceneRef.h"
+
 namespace engine {
 class CanvasGroup;
-class SceneObject;
 }  // namespace engine
 
 namespace Velmoth::Common::UI {
@@ -14,16 +14,17 @@ namespace Velmoth::Common::UI {
 class UIController;
 
 // One screen's entry in a set of screens shown together. HiddenCanvas is the group the
-// manager faded out while an overlapping set hides the screen; null while it is shown.
+// manager faded out while an overlapping set hides the screen; unset while it is shown.
+// Both are references: a screen destroyed behind the manager's back reads as null until the
+// manager drops its entry.
 struct ActiveControllerData {
-  UIController* Controller = nullptr;
-  // The screen object's id, to notice a screen destroyed behind the manager's back.
-  uint64_t ObjectId = 0;
-  engine::CanvasGroup* HiddenCanvas = nullptr;
+  engine::SceneRef<UIController> Controller;
+  engine::SceneRef<engine::CanvasGroup> HiddenCanvas;
 
   // Shows the screen again after DisableUI (alpha 1, interactable, blocking touches).
   void ActiveUI();
-  // Fades the screen out and stops it taking touches (adds a CanvasGroup if it has none).
+  // Fades the screen out and stops it taking touches (adds a CanvasGroup if it has none);
+  // nothing for a screen that is gone.
   void DisableUI();
 };
 
@@ -34,7 +35,7 @@ struct ActiveControllerData {
 struct UIVisibleData {
   std::vector<ActiveControllerData> ActiveControllers;
   std::shared_ptr<UIVisibleData> HiddenData;
-  engine::SceneObject* Background = nullptr;
+  engine::SceneRef<engine::SceneObject> Background;
 };
 
 }  // namespace Velmoth::Common::UI

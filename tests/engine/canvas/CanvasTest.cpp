@@ -336,6 +336,8 @@ TEST_F(CanvasTest, CameraCanvasCoversTheCameraViewport) {
 // a perspective plane at the eye, on the near plane) and nothing breaks.
 TEST_F(CanvasTest, UnusableCamerasFallBack) {
   world.SetScreenSize(1080, 1920);
+  World otherWorld;
+  world.MakeCurrent();
   struct Row {
     const char* name;
     std::function<void()> change;
@@ -375,6 +377,21 @@ TEST_F(CanvasTest, UnusableCamerasFallBack) {
          world.DestroyImmediate(other);
        },
        false},
+      {"camera object destroyed, end of frame not reached",
+       [this] {
+         canvas->Layout();
+         world.Destroy(cameraObject);
+         cameraObject = nullptr;
+         camera = nullptr;
+       },
+       false},
+      {"camera of another world",
+       [&] {
+         SceneObject* there = otherWorld.CreateObject("ThereCamera");
+         there->AddComponent<Camera>();
+         canvas->WorldCamera = there;
+       },
+       false},
   };
   std::vector<Vector2> pixels = OverlayPixels();
   for (const Row& row : rows) {
@@ -397,8 +414,10 @@ TEST_F(CanvasTest, UnusableCamerasFallBack) {
     ASSERT_TRUE(corner->ScreenPointToLocal(pixels[0] + Vector2(1, 1), local));
     ExpectNear(local, {-199, -99});
     // A reference to a dead camera is dropped, not kept dangling.
-    if (std::string_view(row.name).starts_with("camera object destroyed")) {
+    if (std::string_view(row.name).starts_with("camera object destroyed") ||
+        std::string_view(row.name).starts_with("camera of another world")) {
       EXPECT_EQ(canvas->WorldCamera, nullptr);
+      EXPECT_FALSE(canvas->WorldCamera.IsSet());
     }
   }
 }

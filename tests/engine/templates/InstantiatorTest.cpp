@@ -97,6 +97,40 @@ TEST_F(InstantiatorTest, CopyRemapsInnerReferencesAndKeepsOuterOnes) {
   EXPECT_EQ(button->Target, row);
 }
 
+TEST_F(InstantiatorTest, SceneRefFieldsLoadCopyAndDumpLikePointersAndADeadTargetGoesAsNull) {
+  auto parsed = Template::Parse(R"({"name": "Lead", "components": [
+      {"type": "Follower", "leader": "Cell", "caption": "Cell"}],
+      "children": [{"name": "Cell", "components": [{"type": "Label"}]}]})",
+                                "Test/Lead");
+  ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+  auto made = Instantiator::Instantiate(*parsed.Value(), nullptr, &world);
+  ASSERT_TRUE(made) << made.ErrorMessage();
+  SceneObject* lead = made.Value();
+  SceneObject& cell = lead->GetTransform().Find("Cell")->Object();
+  auto* follower = lead->GetComponent<Follower>();
+  ASSERT_NE(follower, nullptr);
+  EXPECT_EQ(follower->Leader.Get(), &cell);
+  EXPECT_EQ(follower->Caption.Get(), cell.GetComponent<Label>());
+
+  // A copy points into the copy.
+  SceneObject* copy = Instantiator::Instantiate(*lead, nullptr);
+  SceneObject& copiedCell = copy->GetTransform().Find("Cell")->Object();
+  auto* copied = copy->GetComponent<Follower>();
+  EXPECT_EQ(copied->Leader.Get(), &copiedCell);
+  EXPECT_EQ(copied->Caption.Get(), copiedCell.GetComponent<Label>());
+  EXPECT_EQ(TemplateWriter::Dump(*copy)["components"][0]["leader"], "Cell");
+
+  // A target that died is copied and dumped as null, never as a dangling pointer.
+  SceneObject* outside = world.CreateObject("Outside");
+  follower->Leader = outside;
+  world.DestroyImmediate(outside);
+  SceneObject* late = Instantiator::Instantiate(*lead, nullptr);
+  EXPECT_FALSE(late->GetComponent<Follower>()->Leader.IsSet());
+  nlohmann::json dump = TemplateWriter::Dump(*lead);
+  EXPECT_TRUE(dump["components"][0]["leader"].is_null());
+  EXPECT_EQ(dump["components"][0]["caption"]["path"], "Cell");
+}
+
 TEST_F(InstantiatorTest, CopyRunsHooksLikeANewObject) {
   SceneObject* copy = Instantiator::Instantiate(*row, nullptr);
   std::vector<std::string> expected = {"Mover.Awake@Row",      "Button.Awake@Cell",

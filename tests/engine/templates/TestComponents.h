@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/FieldVisitor.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 
 namespace templates_test {
 
@@ -103,11 +104,24 @@ class Mover : public Noted {
   }
 };
 
+// References held as SceneRef: loaded, copied and dumped like pointer references.
+class Follower : public Noted {
+  VELMOTH_COMPONENT(Follower)
+ public:
+  engine::SceneRef<engine::SceneObject> Leader;
+  engine::SceneRef<Label> Caption;
+  void Fields(engine::FieldVisitor& v) override {
+    v.Ref("leader", Leader);
+    v.Ref("caption", Caption);
+  }
+};
+
 inline void RegisterTestComponents() {
   auto& r = engine::ComponentRegistry::Instance();
   r.Register<Button>();
   r.Register<Label>();
   r.Register<Mover>();
+  r.Register<Follower>();
 }
 
 }  // namespace templates_test

@@ -194,7 +194,8 @@ TEST_P(PickRoadTest, EveryObjectIsPickedCollectedAndBackInItsPool) {
     // The pile settles into the gaps before the player looks for the next object.
     StepUntil(
         [&] {
-          return std::all_of(board->Objects().begin(), board->Objects().end(),
+          std::vector<GObject*> objects = board->Objects();
+          return std::all_of(objects.begin(), objects.end(),
                              [](GObject* o) { return o->Body()->IsSleeping(); });
         },
         300);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/Log.h"
 #include "src/gameplay/GBoard.h"
 #include "tests/src/gameplay/PlayAreaFixture.h"
@@ -90,6 +93,50 @@ TEST_F(GBoardTest, ObjectsAreListedOnce) {
   EXPECT_TRUE(board->Objects().empty());
   EXPECT_EQ(factory.TimesStored(a), 1);
   EXPECT_EQ(factory.TimesStored(b), 1);
+}
+
+// An object destroyed behind the board's back drops out of the list: no answer names it and
+// it is not given back to the factory.
+TEST_F(GBoardTest, ObjectDestroyedElsewhereDropsOutOfTheList) {
+  struct Row {
+    const char* name;
+    std::function<void(engine::World&, engine::SceneObject*)> kill;
+    bool runFrame;
+  };
+  const Row rows[] = {
+      {"destroyed, end of frame not reached",
+       [](engine::World& w, engine::SceneObject* o) { w.Destroy(o); }, false},
+      {"destroyed and gone", [](engine::World& w, engine::SceneObject* o) { w.Destroy(o); }, true},
+      {"destroyed immediately",
+       [](engine::World& w, engine::SceneObject* o) { w.DestroyImmediate(o); }, false},
+  };
+  board->Setup(&controller, anchors);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    factory.Stored.clear();
+    GObject* doomed = MakeObject("[1]003");
+    GObject* kept = MakeObject("[2]001");
+    board->AddObject(doomed);
+    board->AddObject(kept);
+    ASSERT_EQ(board->ObjectCount(), 2u);
+    row.kill(world, &doomed->Object());
+    if (row.runFrame) RunFrame();
+    EXPECT_EQ(board->Objects(), (std::vector<GObject*>{kept}));
+    EXPECT_EQ(board->ObjectCount(), 1u);
+    // The first listed identifier is now the kept object's.
+    EXPECT_EQ(board->GetHintObjects(""), (std::vector<GObject*>{kept}));
+    EXPECT_TRUE(board->GetHintObjects("[1]003").empty());
+    // A new object listed next reuses nothing of the dead entry.
+    GObject* next = MakeObject("[3]002");
+    board->AddObject(next);
+    EXPECT_EQ(board->Objects(), (std::vector<GObject*>{kept, next}));
+    board->ClearObjects();
+    EXPECT_EQ(factory.Stored.size(), 2u);
+    EXPECT_EQ(factory.TimesStored(kept), 1);
+    EXPECT_EQ(factory.TimesStored(next), 1);
+    world.DestroyImmediate(&kept->Object());
+    world.DestroyImmediate(&next->Object());
+  }
 }
 
 TEST_F(GBoardTest, HintObjects) {

@@ -158,5 +158,61 @@ TEST_F(PlayerControllerTest, ReleaseAfterTheObjectLeftTheBoardPicksNothing) {
   EXPECT_TRUE(controller.Selected.empty());
 }
 
+// The highlighted object destroyed while the finger is down (a scene unload, a tear-down):
+// the highlight reads as none at once, sliding on or lifting the finger picks nothing and
+// touches nothing dead.
+TEST_F(PlayerControllerTest, HighlightedObjectDestroyedWhileTheFingerIsDownPicksNothing) {
+  struct Row {
+    const char* name;
+    bool immediately;
+    bool slideToB;  // slide onto B before lifting
+  };
+  const Row rows[] = {
+      {"destroyed, lifted", false, false},
+      {"destroyed at once, lifted", true, false},
+      {"destroyed, slid onto B, lifted", false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    controller.Selected.clear();
+    GObject* doomed = MakeObject("D", {0, 0.5f, 4});
+    board->AddObject(doomed);
+    RunFrames(30);
+    Vector2 at = ScreenOf(doomed);
+    Vector2 onB = ScreenOf(b);
+    finger.Down(at);
+    RunFrame();
+    ASSERT_EQ(player->SelectedItem(), doomed);
+    if (row.immediately)
+      world.DestroyImmediate(&doomed->Object());
+    else
+      world.Destroy(&doomed->Object());
+    EXPECT_EQ(player->SelectedItem(), nullptr);
+    if (row.slideToB) {
+      finger.Move(onB);
+      RunFrame();
+      EXPECT_EQ(player->SelectedItem(), b);
+    }
+    finger.Up();
+    RunFrames(2);
+    if (row.slideToB)
+      EXPECT_EQ(controller.Selected, (std::vector<GObject*>{b}));
+    else
+      EXPECT_TRUE(controller.Selected.empty());
+    EXPECT_EQ(board->Objects(), (std::vector<GObject*>{a, b}));
+  }
+}
+
+// The input instance goes with its object, even before the object's OnDestroy has run.
+TEST_F(PlayerControllerTest, InputInstanceReadsAsNoneOnceItsObjectIsDestroyed) {
+  ASSERT_NE(Game::InputHelper::Instance(), nullptr);
+  auto* other = world.CreateObject("OtherInput")->AddComponent<Game::InputHelper>();
+  ASSERT_EQ(Game::InputHelper::Instance(), other);
+  world.Destroy(&other->Object());
+  EXPECT_EQ(Game::InputHelper::Instance(), nullptr);
+  RunFrame();
+  EXPECT_EQ(Game::InputHelper::Instance(), nullptr);
+}
+
 }  // namespace
 }  // namespace gameplay_test

@@ -101,6 +101,38 @@ TEST_F(UIManagerTest, ShowingAListedScreenMovesItToTheTopWithoutAStart) {
   EXPECT_EQ(Names(*stack[2]), (Strings{"C"}));
 }
 
+// A screen destroyed behind the manager's back (a scene unload, a stray Destroy) reads as
+// gone at once: hiding, bringing back and releasing its set skip it, the cache has no
+// instance of it, and its entry is dropped at the next refresh.
+TEST_F(UIManagerTest, ScreenDestroyedElsewhereIsSkippedAndDropped) {
+  struct Row {
+    const char* name;
+    bool immediately;
+  };
+  const Row rows[] = {{"destroyed, end of frame not reached", false}, {"destroyed at once", true}};
+  MakeManager();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Show("A");
+    auto* b = Show("B");
+    TakeJournal();
+    if (row.immediately)
+      world.DestroyImmediate(&b->Object());
+    else
+      world.Destroy(&b->Object());
+    EXPECT_EQ(manager->GetLoadedUI("B"), nullptr);
+    auto* c = Show("C", true);
+    EXPECT_EQ(TakeJournal(), (Strings{"A.Deactive", "C.Active", "C.Start"}));
+    manager->ReleaseUI(c, true);
+    EXPECT_EQ(TakeJournal(), (Strings{"C.Removed", "A.Active"}));
+    RunFrame();
+    EXPECT_EQ(Names(*manager->VisibleUI(0)), (Strings{"A"}));
+    manager->ReleaseAllUIInstances(0);
+    RunFrame();
+    TakeJournal();
+  }
+}
+
 TEST_F(UIManagerTest, ReleaseWithAndWithoutDestroy) {
   MakeManager();
   auto* a = Show("A");
@@ -259,7 +291,7 @@ TEST_F(OverlayBackgroundTest, CapturesThenShowsOverAHalfSizePictureAndPoolsItWhe
 
   auto stack = manager->LayerStack(0);
   ASSERT_EQ(stack.size(), 2u);
-  engine::SceneObject* bg = stack[0]->Background;
+  engine::SceneObject* bg = stack[0]->Background.Get();
   ASSERT_NE(bg, nullptr);
   EXPECT_TRUE(bg->ActiveSelf());
   EXPECT_EQ(bg->Name(), "GameUI-Overlay");
@@ -287,7 +319,7 @@ TEST_F(OverlayBackgroundTest, ReleasingTheFirstScreenOfTheSetKeepsTheBackgroundA
   RunFrames(4);
   ASSERT_NE(first, nullptr);
   Show("C");  // joins the set over the background
-  engine::SceneObject* bg = manager->VisibleUI(0)->Background;
+  engine::SceneObject* bg = manager->VisibleUI(0)->Background.Get();
   ASSERT_NE(bg, nullptr);
   engine::ObjectId bgId = bg->Id();
 
