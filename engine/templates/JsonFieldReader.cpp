@@ -75,19 +75,19 @@ void JsonFieldReader::Read(std::string_view name, int64_t& value) {
 
 void JsonFieldReader::Read(std::string_view name, float& value) {
   if (auto* j = Find(name)) {
-    if (j->is_number())
-      value = static_cast<float>(j->get<double>());
+    if (auto f = JsonValues::ReadFloat(*j))
+      value = *f;
     else
-      WrongType(name, "a number", *j);
+      WrongType(name, j->is_number() ? "a number a float can hold" : "a number", *j);
   }
 }
 
 void JsonFieldReader::Read(std::string_view name, double& value) {
   if (auto* j = Find(name)) {
-    if (j->is_number())
-      value = j->get<double>();
+    if (auto d = JsonValues::ReadDouble(*j))
+      value = *d;
     else
-      WrongType(name, "a number", *j);
+      WrongType(name, j->is_number() ? "a finite number" : "a number", *j);
   }
 }
 
@@ -161,8 +161,11 @@ void JsonFieldReader::Read(std::string_view name, std::vector<float>& value) {
   if (!j->is_array()) return WrongType(name, "an array of numbers", *j);
   std::vector<float> out;
   for (size_t i = 0; i < j->size(); ++i) {
-    if (!(*j)[i].is_number()) return WrongType(fmt::format("{}[{}]", name, i), "a number", (*j)[i]);
-    out.push_back(static_cast<float>((*j)[i].get<double>()));
+    auto f = JsonValues::ReadFloat((*j)[i]);
+    if (!f)
+      return WrongType(fmt::format("{}[{}]", name, i),
+                       (*j)[i].is_number() ? "a number a float can hold" : "a number", (*j)[i]);
+    out.push_back(*f);
   }
   value = std::move(out);
 }

@@ -2,18 +2,35 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
 namespace {
-// Reads exactly `n` numbers from a JSON array into `out`.
+// Reads exactly `n` numbers a float can hold from a JSON array into `out`.
 bool ReadFloats(const nlohmann::json& j, size_t n, float* out) {
   if (!j.is_array() || j.size() != n) return false;
   for (size_t i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = static_cast<float>(j[i].get<double>());
+    auto f = JsonValues::ReadFloat(j[i]);
+    if (!f) return false;
+    out[i] = *f;
   }
   return true;
 }
 }  // namespace
+
+std::optional<double> JsonValues::ReadDouble(const nlohmann::json& j) {
+  if (!j.is_number()) return std::nullopt;
+  const double d = j.get<double>();
+  if (!std::isfinite(d)) return std::nullopt;
+  return d;
+}
+
+std::optional<float> JsonValues::ReadFloat(const nlohmann::json& j) {
+  auto d = ReadDouble(j);
+  if (!d || std::fabs(*d) > std::numeric_limits<float>::max()) return std::nullopt;
+  return static_cast<float>(*d);
+}
 
 std::optional<Vector2> JsonValues::ReadVector2(const nlohmann::json& j) {
   float f[2];

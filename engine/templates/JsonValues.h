@@ -15,6 +15,10 @@ namespace engine {
 // error messages ("a string", "an array of 2").
 class JsonValues {
  public:
+  // A JSON number that stays finite in the type that keeps it: 1e300 is a finite double
+  // but an infinite float; JSON texts may also spell numbers beyond any double (1e400).
+  static std::optional<float> ReadFloat(const nlohmann::json& j);
+  static std::optional<double> ReadDouble(const nlohmann::json& j);
   static std::optional<Vector2> ReadVector2(const nlohmann::json& j);
   static std::optional<Vector3> ReadVector3(const nlohmann::json& j);
   static std::optional<Vector4> ReadVector4(const nlohmann::json& j);
