@@ -87,6 +87,9 @@ class SceneObject {
   bool _persistent = false;
   bool _constructing = false;
   bool _destroyPending = false;
+  // Where the world keeps this object (its index in the world's list), so destroying one
+  // object never searches the list.
+  size_t _slot = 0;
 };
 
 template <class T>

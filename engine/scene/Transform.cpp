@@ -104,7 +104,10 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::DetachChild(Transform* child) {
-  std::erase(_children, child);
+  // Searched from the back: children are destroyed last first, so tearing down a parent
+  // of many children finds each at once.
+  auto it = std::find(_children.rbegin(), _children.rend(), child);
+  if (it != _children.rend()) _children.erase(std::next(it).base());
 }
 
 int Transform::SiblingIndex() const {

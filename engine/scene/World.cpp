@@ -36,7 +36,7 @@ World::~World() {
     std::vector<SceneObject*> roots = Roots();
     if (roots.empty()) break;
     for (auto it = roots.rbegin(); it != roots.rend(); ++it) DestroyNow(*it);
-    std::erase_if(_objects, [](const auto& o) { return o == nullptr; });
+    CompactObjects();
   }
   _objects.clear();
   _routines.StopAll();
@@ -55,6 +55,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   auto object = std::make_unique<SceneObject>(*this, NewObjectId(), std::move(name));
   SceneObject* o = object.get();
   _byId[o->Id()] = o;
+  o->_slot = _objects.size();
   _objects.push_back(std::move(object));
   if (parent) {
     o->_constructing = parent->_constructing;
@@ -87,7 +88,8 @@ void World::DestroyImmediate(SceneObject* object) {
   if (!object || !IsAlive(object->Id())) return;
   MarkDestroy(object);
   DestroyNow(object);
-  std::erase_if(_objects, [](const auto& o) { return o == nullptr; });
+  // The emptied slots are dropped at the end of the frame: dropping them here would make
+  // a tear-down of many objects quadratic.
 }
 
 void World::UnloadScene() {
@@ -119,12 +121,12 @@ void World::DestroyNow(SceneObject* object) {
   if (Transform* parent = object->_transform.Parent()) parent->DetachChild(&object->_transform);
   object->_transform._parent = nullptr;
   _byId.erase(object->Id());
-  for (auto& owned : _objects) {
-    if (owned.get() == object) {
-      owned.reset();
-      break;
-    }
-  }
+  _objects[object->_slot].reset();
+}
+
+void World::CompactObjects() {
+  std::erase_if(_objects, [](const auto& o) { return o == nullptr; });
+  for (size_t i = 0; i < _objects.size(); ++i) _objects[i]->_slot = i;
 }
 
 void World::RunDestroys() {
@@ -147,7 +149,7 @@ void World::RunDestroys() {
     _destroyQueue.clear();
     for (SceneObject* o : objects) DestroyNow(o);
   }
-  std::erase_if(_objects, [](const auto& o) { return o == nullptr; });
+  CompactObjects();
 }
 
 SceneObject* World::FindById(ObjectId id) const {

@@ -117,6 +117,8 @@ class World {
   template <class F>
   void ForEachLiveComponent(F&& f);
   void RunDestroys();
+  // Drops the slots of destroyed objects and renumbers the rest.
+  void CompactObjects();
   void DestroyNow(SceneObject* object);
   void MarkDestroy(SceneObject* object);
   // Ids count up from 1 and are never reused in a world; components have their own sequence.

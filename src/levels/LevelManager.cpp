@@ -73,15 +73,19 @@ engine::Result<LevelData> LevelManager::GetLevel(int level) const {
   if (!result || _catalogue.GetTotalObject3D() == 0) return result;
   // The factory cannot make an object the catalogue lacks; such an entry is left out so
   // the rest of the level stays playable and winnable.
-  auto& board = result->Board;
-  for (auto it = board.begin(); it != board.end();) {
-    if (_catalogue.Contains(*it)) {
-      ++it;
-      continue;
-    }
-    engine::Log::Error("{}: object catalogue has no \"{}\"; the entry is left out", name, *it);
-    it = board.erase(it);
-  }
+  // One pass: erasing entries one by one made a board of many unknown entries quadratic.
+  // The first few are named; a text with many more gets one line for the rest.
+  constexpr size_t namedUnknowns = 8;
+  size_t unknown = 0;
+  std::erase_if(result->Board, [&](const std::string& id) {
+    if (_catalogue.Contains(id)) return false;
+    if (++unknown <= namedUnknowns)
+      engine::Log::Error("{}: object catalogue has no \"{}\"; the entry is left out", name, id);
+    return true;
+  });
+  if (unknown > namedUnknowns)
+    engine::Log::Error("{}: {} more entries the object catalogue lacks are left out", name,
+                       unknown - namedUnknowns);
   return result;
 }
 

@@ -125,6 +125,38 @@ TEST_F(WorldTest, DestroyIsDeferredToTheEndOfTheFrameAndTakesTheChildren) {
   for (const auto& line : journal) EXPECT_EQ(line.find("Update"), std::string::npos) << line;
 }
 
+// The world finds an object's place in its list by index instead of a search; immediate
+// destroys leave their places empty until the end of the frame. Mixed with deferred
+// destroys and new objects, every object stays findable, in order, exactly once.
+TEST_F(WorldTest, ImmediateAndDeferredDestroysKeepTheWorldsListConsistent) {
+  std::vector<SceneObject*> roots;
+  SceneObject* parent = world.CreateObject("Parent");
+  for (int i = 0; i < 300; ++i) roots.push_back(world.CreateObject("R" + std::to_string(i)));
+  std::vector<SceneObject*> children;
+  for (int i = 0; i < 300; ++i)
+    children.push_back(world.CreateObject("C" + std::to_string(i), parent));
+  for (int i = 0; i < 300; i += 3) world.DestroyImmediate(roots[i]);
+  for (int i = 1; i < 300; i += 3) world.Destroy(roots[i]);
+  for (int i = 0; i < 300; i += 2) world.DestroyImmediate(children[i]);
+  SceneObject* late = world.CreateObject("Late");
+  EXPECT_EQ(world.Find("R2"), roots[2]);
+  EXPECT_EQ(world.Find("Late"), late);
+  EXPECT_EQ(world.Find("R0"), nullptr);
+  RunFrame();
+  std::vector<SceneObject*> expected{parent};
+  for (int i = 2; i < 300; i += 3) expected.push_back(roots[i]);
+  expected.push_back(late);
+  EXPECT_EQ(world.Roots(), expected);
+  EXPECT_EQ(world.ObjectCount(), expected.size() + 150);
+  EXPECT_EQ(parent->GetTransform().ChildCount(), 150u);
+  EXPECT_EQ(&parent->GetTransform().GetChild(0)->Object(), children[1]);
+  EXPECT_EQ(late->GetTransform().SiblingIndex(), static_cast<int>(expected.size()) - 1);
+  world.Destroy(parent);
+  RunFrame();
+  EXPECT_EQ(world.ObjectCount(), expected.size() - 1);
+  EXPECT_EQ(world.Find("C1"), nullptr);
+}
+
 TEST_F(WorldTest, UnloadSceneKeepsPersistentRoots) {
   SceneObject* kept = world.CreateObject("app");
   kept->SetPersistent(true);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <limits>
 
 #include <algorithm>
@@ -121,6 +123,26 @@ TEST_F(LevelManagerTest, UnknownIdentifiersAreNamedAndLeftOut) {
   EXPECT_EQ(generated->Board, (std::vector<std::string>{"[2]001"}));
   EXPECT_TRUE(log.Contains("[1]999"));
   EXPECT_EQ(manager.CurrentLevelGenerate(), saved) << "the saved level itself is left as it is";
+}
+
+// A saved level of 20,000 unknown entries around the known ones: all unknown ones go in one
+// pass (they went one erase at a time), the known ones keep their order, and the log names
+// the first few and counts the rest instead of writing 20,000 lines.
+TEST_F(LevelManagerTest, ManyUnknownIdentifiersGoInOnePassWithACountedLogLine) {
+  auto& manager = Make();
+  LevelData saved;
+  saved.Index = 5;
+  saved.Board.push_back("[1]001");
+  for (int i = 0; i < 20000; ++i) saved.Board.push_back(fmt::format("[7]{:03}", i));
+  saved.Board.push_back("[2]001");
+  manager.SetCurrentLevelGenerate(saved);
+  engine::LogCapture log;
+  auto level = manager.GetLevel(5);
+  ASSERT_TRUE(level.Ok());
+  EXPECT_EQ(level->Board, (std::vector<std::string>{"[1]001", "[2]001"}));
+  EXPECT_TRUE(log.Contains("\"[7]000\""));
+  EXPECT_TRUE(log.Contains("19992 more entries"));
+  EXPECT_EQ(log.Errors().size(), 9u);
 }
 
 TEST_F(LevelManagerTest, CarryOverCountTable) {
