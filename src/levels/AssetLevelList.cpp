@@ -2,8 +2,7 @@
 
 #include <fmt/format.h>
 
-#include <fstream>
-#include <iterator>
+#include "engine/core/FileRead.h"
 
 namespace Game {
 
@@ -17,11 +16,13 @@ engine::Result<AssetLevelList> AssetLevelList::LoadFolder(const std::filesystem:
     const auto file = folder / fmt::format("level_{}.json", n);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) break;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    // A level text is a few hundred bytes; the cap keeps a stray huge file out of memory.
+    constexpr size_t maxLevelBytes = 1024 * 1024;
+    auto text = engine::ReadTextFile(file, maxLevelBytes);
+    if (!text)
       return engine::Result<AssetLevelList>::Fail(
-          fmt::format("{}: hand-made level cannot be read", file.string()));
-    texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+          fmt::format("hand-made level cannot be read: {}", text.ErrorMessage()));
+    texts.push_back(std::move(*text));
     names.push_back(file.string());
   }
   if (texts.empty())
