@@ -80,6 +80,16 @@ icon -fill none -stroke '#7b4a12' -strokewidth 8 -draw 'arc 40,14 88,66 180,360'
   -fill '#ffb347' -stroke '#c56f00' -strokewidth $line -draw 'roundrectangle 16,40 112,118 14,14' \
   -fill '#7b4a12' -stroke none -draw 'circle 44,56 44,50' -draw 'circle 84,56 84,50' "$out/shop_bag.png"
 
+# Highlight ring of the tutorial: a bright ring with a soft outer glow, open in the middle.
+icon -fill none -stroke '#fff17a80' -strokewidth 16 -draw 'circle 64,64 64,10' \
+  -stroke '#ffd23f' -strokewidth 8 -draw 'circle 64,64 64,12' \
+  -stroke '#fffbe0' -strokewidth 2 -draw 'circle 64,64 64,14' "$out/highlight_ring.png"
+
+# Hint marker: a green arrow pointing down at an object.
+icon -fill '#7ed957' -stroke '#3f8f2a' -strokewidth 6 \
+  -draw 'polygon 44,10 84,10 84,62 110,62 64,118 18,62 44,62' \
+  -fill '#d4f7c0' -stroke none -draw 'roundrectangle 52,18 60,56 3,3' "$out/hint_marker.png"
+
 # Ribbon banner, 320 x 96: a band with folded tails (nine-slice across the middle).
 convert -size 320x96 xc:none -strokewidth 6 \
   -fill '#c2185b' -stroke '#8c0f40' -draw 'polygon 4,30 56,30 56,86 4,86 22,58' \

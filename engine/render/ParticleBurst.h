@@ -33,6 +33,9 @@ class ParticleBurst : public Component {
 
   // Emits a new burst (adding to any still flying).
   void Play();
+  // Ends the burst at once: every particle still flying is gone, nothing more is drawn.
+  // Calling it on a stopped burst does nothing; Play() starts a new one afterwards.
+  void Stop() { _particles.clear(); }
   bool IsPlaying() const { return !_particles.empty(); }
   const std::vector<Particle>& Particles() const { return _particles; }
   // Advances the particles by `deltaTime` seconds; Update calls it with the frame time.

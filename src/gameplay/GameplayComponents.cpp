@@ -1,6 +1,7 @@
 #include "src/gameplay/GameplayComponents.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "src/gameplay/EffectManager.h"
 #include "src/gameplay/G7Holder.h"
 #include "src/gameplay/GBoard.h"
 #include "src/gameplay/GObject.h"
@@ -12,6 +13,7 @@ namespace Game {
 void RegisterGameplayComponents() {
   auto& registry = engine::ComponentRegistry::Instance();
   registry.Register<GObject>();
+  registry.Register<EffectManager>();
   registry.Register<GBoard>();
   registry.Register<G7Holder>();
   registry.Register<InputHelper>();
