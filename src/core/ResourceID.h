@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace Game {
@@ -23,6 +24,39 @@ constexpr std::string_view ToString(ResourceID id) {
       break;
   }
   return "None";
+}
+
+// The member's name in capitals ("HINT"), the form saved keys per resource end with;
+// "NONE" for values outside the enumeration.
+constexpr std::string_view ToUpperName(ResourceID id) {
+  switch (id) {
+    case ResourceID::Coin:
+      return "COIN";
+    case ResourceID::Hint:
+      return "HINT";
+    case ResourceID::Time:
+      return "TIME";
+    case ResourceID::Undo:
+      return "UNDO";
+    case ResourceID::None:
+      break;
+  }
+  return "NONE";
+}
+
+// A saved key per resource: `prefix` followed by the name in capitals
+// (ResourceKey("COUNT_BOOSTER_", ResourceID::Hint) is "COUNT_BOOSTER_HINT").
+inline std::string ResourceKey(std::string_view prefix, ResourceID id) {
+  std::string key(prefix);
+  key += ToUpperName(id);
+  return key;
+}
+
+// The member whose name (as ToString writes it) is `name`; None for any other text.
+constexpr ResourceID ResourceIDFromName(std::string_view name) {
+  for (ResourceID id : {ResourceID::Coin, ResourceID::Hint, ResourceID::Time, ResourceID::Undo})
+    if (ToString(id) == name) return id;
+  return ResourceID::None;
 }
 
 }  // namespace Game

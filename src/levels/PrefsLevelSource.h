@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "src/core/ProfileKeys.h"
 #include "src/levels/AssetLevelList.h"
 #include "src/levels/ILevelSource.h"
 
@@ -15,7 +16,7 @@ namespace Game {
 // store; for the level tools and tests, where no game flow runs. Both must outlive it.
 class PrefsLevelSource : public ILevelSource {
  public:
-  static constexpr std::string_view KEY_CURRENT_LEVEL = "CURRENT_LEVEL";
+  static constexpr std::string_view KEY_CURRENT_LEVEL = ProfileKeys::KEY_CURRENT_LEVEL;
 
   PrefsLevelSource(const AssetLevelList& levels, engine::Preferences& prefs)
       : _levels(levels), _prefs(prefs) {}

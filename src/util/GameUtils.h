@@ -1,8 +1,10 @@
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,22 +22,39 @@ class SceneObject;
 
 namespace Game {
 
+// A type that writes itself as JSON text and reads itself back from it.
+template <class T>
+concept HasJsonText = requires(const T& value, std::string_view text) {
+  { value.ToJson() } -> std::convertible_to<std::string>;
+  { T::FromJson(text, text) } -> std::same_as<engine::Result<T>>;
+};
+
 // Geometry, collection and object-tree helpers shared by the game. Main thread only.
 class GameUtils {
  public:
-  // A deep copy made by writing `data` as JSON text and reading it back; T needs
-  // nlohmann to_json / from_json. A type that does not survive the round trip is a
-  // programmer error.
+  // A deep copy made by writing `data` as JSON text and reading it back. A type with a
+  // text form of its own (a `ToJson()` member and a static `FromJson(text, source)`
+  // returning Result<T>, as the level records have) goes through that form, so the copy
+  // is exactly what saving and loading would give; any other type needs nlohmann
+  // to_json / from_json. A value that does not survive the round trip is a programmer
+  // error.
   template <class T>
   static T Clone(const T& data) {
-    nlohmann::json written = data;
-    nlohmann::json read = nlohmann::json::parse(written.dump(), nullptr, false);
-    VELMOTH_ASSERT(!read.is_discarded(), "GameUtils::Clone: the JSON written could not be read");
-    try {
-      return read.template get<T>();
-    } catch (const nlohmann::json::exception&) {
-      engine::AssertFailed("GameUtils::Clone", "the JSON written does not read back as the type",
-                           __FILE__, __LINE__);
+    if constexpr (HasJsonText<T>) {
+      engine::Result<T> read = T::FromJson(data.ToJson(), "GameUtils::Clone");
+      VELMOTH_ASSERT(read.Ok(),
+                     "GameUtils::Clone: the JSON written does not read back as the type");
+      return std::move(read).Value();
+    } else {
+      nlohmann::json written = data;
+      nlohmann::json read = nlohmann::json::parse(written.dump(), nullptr, false);
+      VELMOTH_ASSERT(!read.is_discarded(), "GameUtils::Clone: the JSON written could not be read");
+      try {
+        return read.template get<T>();
+      } catch (const nlohmann::json::exception&) {
+        engine::AssertFailed("GameUtils::Clone", "the JSON written does not read back as the type",
+                             __FILE__, __LINE__);
+      }
     }
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/levels/LevelGenerateData.h"
+#include "src/util/GameUtils.h"
 
 namespace {
 
@@ -21,6 +22,28 @@ TEST(LevelDataTest, LevelTextKeepsKeyOrderAndRoundTrips) {
   auto back = LevelData::FromJson(text, "level_7.json");
   ASSERT_TRUE(back.Ok()) << back.ErrorMessage();
   EXPECT_EQ(*back, level);
+}
+
+// Play keeps a working copy and a backup of the loaded level; each is its own record.
+TEST(LevelDataTest, CloneIsAnEqualRecordOfItsOwn) {
+  struct Row {
+    const char* name;
+    LevelData level;
+  };
+  const std::vector<Row> rows = {
+      {"countdown", {12, {"[2]004", "[1]003", "[2]004"}, 45}},
+      {"tutorial", {1, {"[0]001"}, -1}},
+      {"empty board, no countdown", {0, {}, 0}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    LevelData copy = Game::GameUtils::Clone(row.level);
+    EXPECT_EQ(copy, row.level);
+    copy.Board.push_back("[9]999");
+    if (!row.level.Board.empty()) copy.Board[0] = "changed";
+    EXPECT_NE(copy.Board, row.level.Board);
+    EXPECT_EQ(Game::GameUtils::Clone(row.level), row.level) << "the original is untouched";
+  }
 }
 
 TEST(LevelDataTest, AbsentKeysKeepDefaults) {
