@@ -17,9 +17,14 @@ run_one() {  # name seconds corpus-dir
   local artifacts=$build/artifacts/$name
   mkdir -p "$corpus" "$artifacts"
   # The saved corpus and the regression inputs are read; new inputs go to the working copy.
+  # A target without saved crashes has no regressions folder (git keeps no empty ones).
+  local inputs=()
+  for dir in "fuzz/corpus/$name" "fuzz/regressions/$name"; do
+    [ -d "$dir" ] && inputs+=("$dir")
+  done
   VELMOTH_ASSETS=$(pwd)/assets "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
     -malloc_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" \
-    "$corpus" "fuzz/corpus/$name" "fuzz/regressions/$name"
+    "$corpus" "${inputs[@]}"
 }
 
 case $mode in
