@@ -64,13 +64,10 @@ Graphic* EventSystem::Raycast(Vector2 screen) const {
 }
 
 template <class T>
-T* EventSystem::Target::Get(World& world) const {
-  if (!Ref || !world.IsAlive(Object)) return nullptr;
-  SceneObject* o = world.FindById(Object);
-  if (!o) return nullptr;
-  for (const auto& c : o->Components())
-    if (c.get() == Ref && c->IsActiveAndEnabled()) return dynamic_cast<T*>(c.get());
-  return nullptr;
+T* EventSystem::Target::Get(World&) const {
+  Component* c = Ref.Get();
+  if (!c || !c->IsActiveAndEnabled()) return nullptr;
+  return dynamic_cast<T*>(c);
 }
 
 template <class T>
@@ -87,7 +84,7 @@ EventSystem::Target EventSystem::FindHandler(Graphic* hit) const {
       } else {
         match = dynamic_cast<T*>(c.get()) != nullptr;
       }
-      if (match) return {t->Object().Id(), c.get()};
+      if (match) return {SceneRef<Component>(c.get())};
     }
   }
   return {};
@@ -96,7 +93,7 @@ EventSystem::Target EventSystem::FindHandler(Graphic* hit) const {
 void EventSystem::Release(Pointer& p, const PointerEventData& e, bool allowClick) {
   World& world = GetWorld();
   if (auto* up = p.Press.Get<IPointerUpHandler>(world)) up->OnPointerUp(e);
-  if (allowClick && p.Press.Ref) {
+  if (allowClick && p.Press.Ref.IsSet()) {
     Target under = FindHandler<PressReceiver>(Raycast(e.Position));
     if (under.Ref == p.Press.Ref)
       if (auto* click = p.Press.Get<IPointerClickHandler>(world)) click->OnPointerClick(e);
@@ -137,13 +134,13 @@ void EventSystem::Update() {
     Pointer& p = *it;
     if (touch.Phase == TouchPhase::Moved || touch.Phase == TouchPhase::Stationary ||
         touch.Phase == TouchPhase::Ended) {
-      if (!p.Dragging && p.Drag.Ref &&
+      if (!p.Dragging && p.Drag.Ref.IsSet() &&
           glm::length(touch.Position - p.PressPosition) >= DragThreshold) {
         if (auto* drag = p.Drag.Get<IDragHandler>(world)) {
           p.Dragging = true;
           drag->OnBeginDrag(e);
           // Another receiver takes the gesture over: the press ends without a click.
-          if (p.Press.Ref && p.Press.Ref != p.Drag.Ref) {
+          if (p.Press.Ref.IsSet() && !(p.Press.Ref == p.Drag.Ref)) {
             if (auto* up = p.Press.Get<IPointerUpHandler>(world)) up->OnPointerUp(e);
             p.Press = {};
           }

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 
 namespace engine {
 
@@ -42,9 +43,10 @@ class EventSystem : public Component {
   static EventSystem* Current(World& world);
 
  private:
+  // The component that took a press or a drag, held across the frames of the gesture; it
+  // may be destroyed meanwhile, and then the gesture's later events go nowhere.
   struct Target {
-    ObjectId Object = 0;
-    Component* Ref = nullptr;
+    SceneRef<Component> Ref;
     template <class T>
     T* Get(World& world) const;
   };

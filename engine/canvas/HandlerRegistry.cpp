@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -16,15 +17,6 @@ std::string PathOf(const SceneObject& object) {
   for (const Transform* t = object.GetTransform().Parent(); t; t = t->Parent())
     path = t->Object().Name() + "/" + path;
   return path;
-}
-
-bool OwnerAlive(World* world, ObjectId id, const Component* owner) {
-  if (!world->IsAlive(id)) return false;
-  SceneObject* object = world->FindById(id);
-  if (!object) return false;
-  const auto& components = object->Components();
-  return std::any_of(components.begin(), components.end(),
-                     [&](const auto& c) { return c.get() == owner && !owner->IsDestroyed(); });
 }
 
 }  // namespace
@@ -70,12 +62,12 @@ Result<Handler> HandlerRegistry::Resolve(const Component& from, std::string_view
         owners.push_back(std::string(c->TypeName()));
         continue;
       }
-      World* world = &t->Object().GetWorld();
-      ObjectId id = t->Object().Id();
-      const Component* owner = c.get();
+      // A bound handler may be called after its owner is gone (a clip's end event of a
+      // screen destroyed meanwhile): it then does nothing.
+      SceneRef<Component> owner(c.get());
       Handler handler = *found;
-      return Handler([world, id, owner, handler](const HandlerArg& arg) {
-        if (OwnerAlive(world, id, owner)) handler(arg);
+      return Handler([owner, handler](const HandlerArg& arg) {
+        if (owner.IsAlive()) handler(arg);
       });
     }
   }

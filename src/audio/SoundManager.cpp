@@ -250,8 +250,12 @@ engine::AudioSource* SoundManager::TakeSource() {
   }
   engine::AudioSource* source = _poolSounds->Get();
   if (source == nullptr) return nullptr;  // logged by the pool
-  engine::Transform* parent = _poolSounds->Sample()->GetTransform().Parent();
-  if (source->GetTransform().Parent() != parent) (void)source->GetTransform().SetParent(parent);
+  // A stored source comes back under the sample's parent (the sample itself may be gone,
+  // with a scene: then the source stays where it is).
+  if (engine::AudioSource* sample = _poolSounds->Sample()) {
+    engine::Transform* parent = sample->GetTransform().Parent();
+    if (source->GetTransform().Parent() != parent) (void)source->GetTransform().SetParent(parent);
+  }
   return source;
 }
 

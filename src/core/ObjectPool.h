@@ -7,6 +7,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 #include "engine/scene/World.h"
 #include "engine/templates/Instantiator.h"
 
@@ -24,26 +25,26 @@ template <class T>
 class ObjectPool {
  public:
   // `element` is the template; null leaves a pool that can only hand back what is stored.
-  explicit ObjectPool(T* element) : _sample(element) {
-    if (element) _sampleEntry = {element, &ObjectOf(*element).GetWorld(), ObjectOf(*element).Id()};
-  }
+  explicit ObjectPool(T* element) : _sample(element) {}
 
   // The oldest stored element, made active; else a new active copy of the template. Null,
   // with a log line, when nothing is stored and there is no template to copy.
   T* Get() {
     while (!_poolElements.empty()) {
-      const Entry entry = _poolElements.front();
+      const engine::SceneRef<T> entry = _poolElements.front();
       _poolElements.erase(_poolElements.begin());
       // An element destroyed while stored (its parent went with a scene) is dropped.
-      if (!IsAlive(entry)) continue;
-      ObjectOf(*entry.Element).SetActive(true);
-      return entry.Element;
+      T* element = entry.Get();
+      if (!element) continue;
+      ObjectOf(*element).SetActive(true);
+      return element;
     }
-    if (_sample == nullptr || !IsAlive(_sampleEntry)) {
+    T* sampleElement = _sample.Get();
+    if (sampleElement == nullptr) {
       engine::Log::Error("ObjectPool: nothing stored and no template to copy");
       return nullptr;
     }
-    engine::SceneObject& sample = ObjectOf(*_sample);
+    engine::SceneObject& sample = ObjectOf(*sampleElement);
     engine::SceneObject* copy =
         engine::Instantiator::Instantiate(sample, sample.GetTransform().Parent());
     copy->SetActive(true);
@@ -61,38 +62,27 @@ class ObjectPool {
   void Store(T* element) {
     VELMOTH_ASSERT(element != nullptr, "ObjectPool::Store of null");
     const bool stored = std::any_of(_poolElements.begin(), _poolElements.end(),
-                                    [&](const Entry& e) { return e.Element == element; });
+                                    [&](const engine::SceneRef<T>& e) { return e.Names(element); });
     if (stored) return;
-    engine::SceneObject& object = ObjectOf(*element);
-    object.SetActive(false);
-    _poolElements.push_back({element, &object.GetWorld(), object.Id()});
+    ObjectOf(*element).SetActive(false);
+    _poolElements.push_back(element);
   }
 
-  T* Sample() const { return _sample; }
+  // The template, or null when there is none or it was destroyed.
+  T* Sample() const { return _sample.Get(); }
   // Number of stored elements.
   size_t Count() const { return _poolElements.size(); }
 
  private:
-  struct Entry {
-    T* Element;
-    engine::World* World;
-    engine::ObjectId Id;
-  };
-
   static engine::SceneObject& ObjectOf(T& element) {
     if constexpr (std::is_same_v<T, engine::SceneObject>)
       return element;
     else
       return element.Object();
   }
-  static bool IsAlive(const Entry& entry) {
-    engine::SceneObject* object = entry.World->FindById(entry.Id);
-    return object != nullptr && !object->IsDestroyed();
-  }
 
-  T* _sample;
-  Entry _sampleEntry{};
-  std::vector<Entry> _poolElements;
+  engine::SceneRef<T> _sample;
+  std::vector<engine::SceneRef<T>> _poolElements;
 };
 
 }  // namespace Game

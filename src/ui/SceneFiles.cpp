@@ -23,8 +23,8 @@ namespace {
 
 // What a load holds between the file's arrival and its activation.
 struct Staging {
-  engine::ObjectId Holder = 0;
-  engine::ObjectId Root = 0;
+  engine::SceneRef<engine::SceneObject> Holder;
+  engine::SceneRef<engine::SceneObject> Root;
 };
 
 }  // namespace
@@ -36,16 +36,16 @@ std::shared_ptr<SceneOperation> SceneFiles::LoadAdditiveAsync(const std::string&
   std::weak_ptr<SceneOperation> weakOp = op;
   op->_tryActivate = [this, world, staging, fileName, weakOp] {
     auto o = weakOp.lock();
-    if (!o || o->_done || !o->_allowActivation || !staging->Root) return;
+    if (!o || o->_done || !o->_allowActivation || !staging->Root.IsSet()) return;
     o->_done = true;
-    engine::SceneObject* root = world->FindById(staging->Root);
-    engine::SceneObject* holder = world->FindById(staging->Holder);
+    engine::SceneObject* root = staging->Root.Get();
+    engine::SceneObject* holder = staging->Holder.Get();
     if (!root) {
       o->_succeeded = false;
       engine::Log::Error("{}: the scene was destroyed before it was activated", fileName);
     } else {
       root->GetTransform().SetParent(nullptr, false);
-      _loaded.push_back({fileName, root->Id()});
+      _loaded.push_back({fileName, root});
     }
     if (holder) world->Destroy(holder);
   };
@@ -72,8 +72,8 @@ std::shared_ptr<SceneOperation> SceneFiles::LoadAdditiveAsync(const std::string&
           o->_succeeded = false;
           return;
         }
-        staging->Holder = holder->Id();
-        staging->Root = made.Value()->Id();
+        staging->Holder = holder;
+        staging->Root = made.Value();
         o->_tryActivate();
       },
       world);
@@ -82,7 +82,7 @@ std::shared_ptr<SceneOperation> SceneFiles::LoadAdditiveAsync(const std::string&
 
 std::shared_ptr<SceneOperation> SceneFiles::UnloadAsync(const std::string& fileName) {
   auto op = std::make_shared<SceneOperation>();
-  std::erase_if(_loaded, [&](const Loaded& l) { return !_world.IsAlive(l.Root); });
+  std::erase_if(_loaded, [](const Loaded& l) { return !l.Root.IsAlive(); });
   auto it = std::find_if(_loaded.begin(), _loaded.end(),
                          [&](const Loaded& l) { return l.FileName == fileName; });
   if (it == _loaded.end()) {
@@ -91,12 +91,14 @@ std::shared_ptr<SceneOperation> SceneFiles::UnloadAsync(const std::string& fileN
     op->_succeeded = false;
     return op;
   }
-  engine::ObjectId root = it->Root;
+  engine::SceneObject* object = it->Root.Get();
   _loaded.erase(it);
-  engine::SceneObject* object = _world.FindById(root);
+  const engine::ObjectId root = object->Id();
   object->SetActive(false);
   _world.Destroy(object);
   engine::World* world = &_world;
+  // Done once the world has really destroyed it (at the end of the frame), not merely
+  // marked it, as a reference would answer.
   op->_isDone = [world, root] { return !world->IsAlive(root); };
   return op;
 }
@@ -104,7 +106,7 @@ std::shared_ptr<SceneOperation> SceneFiles::UnloadAsync(const std::string& fileN
 engine::SceneObject* SceneFiles::LoadedRoot(const std::string& fileName) const {
   for (const Loaded& l : _loaded)
     if (l.FileName == fileName)
-      if (engine::SceneObject* o = _world.FindById(l.Root)) return o;
+      if (engine::SceneObject* o = l.Root.Get()) return o;
   return nullptr;
 }
 

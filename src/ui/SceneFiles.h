@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/SceneObject.h"
+#include "engine/scene/SceneRef.h"
 #include "engine/scene/WorldSystem.h"
 
 namespace engine {
@@ -54,7 +55,7 @@ class SceneFiles : public engine::WorldSystem {
  private:
   struct Loaded {
     std::string FileName;
-    engine::ObjectId Root = 0;
+    engine::SceneRef<engine::SceneObject> Root;
   };
 
   engine::World& _world;
