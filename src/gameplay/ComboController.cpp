@@ -5,7 +5,7 @@
 #include "engine/routine/RoutineOwner.h"
 #include "engine/scene/Time.h"
 #include "src/core/C.h"
-#include "src/gameplay/IComboDisplay.h"
+#include "src/flow/rules/IComboDisplay.h"
 
 namespace Game {
 

@@ -9,7 +9,7 @@
 #include "engine/routine/RoutineOwner.h"
 #include "src/audio/SoundManager.h"
 #include "src/gameplay/ComboController.h"
-#include "src/gameplay/IComboDisplay.h"
+#include "src/flow/rules/IComboDisplay.h"
 #include "tests/src/audio/SoundFixture.h"
 #include "tests/src/gameplay/PlayAreaFixture.h"
 

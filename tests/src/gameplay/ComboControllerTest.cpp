@@ -6,7 +6,7 @@
 #include "engine/routine/RoutineOwner.h"
 #include "src/core/C.h"
 #include "src/gameplay/ComboController.h"
-#include "src/gameplay/IComboDisplay.h"
+#include "src/flow/rules/IComboDisplay.h"
 #include "src/gameplay/StarRules.h"
 #include "tests/support/WorldFixture.h"
 

@@ -8,6 +8,7 @@ namespace Game {
 
 // The combo display of the play screen, as the combo counter drives it. The play screen's
 // combo widget implements it; the combo counter keeps a non-owning pointer for its whole life.
+// It stands here, below both, so that gameplay's counter and the screen's widget meet on it.
 class IComboDisplay {
  public:
   virtual ~IComboDisplay() = default;
