@@ -16,6 +16,7 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/SpriteCatalog.h"
+#include "engine/canvas/SpriteFiles.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/Sprite.h"
 #include "engine/prefs/Preferences.h"
@@ -62,19 +63,7 @@ class PlayScreenRig {
     const char* env = std::getenv("VELMOTH_ASSETS");
     engine::Resources::SetRoot(env && *env ? std::filesystem::path(env)
                                            : std::filesystem::path(VELMOTH_SOURCE_DIR) / "assets");
-    engine::SpriteCatalog::SetLoader([](std::string_view name) {
-      const std::string path = std::string(name) + ".png";
-      auto bytes = engine::Resources::LoadBytes(path);
-      if (!bytes) return std::shared_ptr<engine::Sprite>();
-      auto image = engine::Image::Decode(bytes.Value(), path);
-      if (!image) return std::shared_ptr<engine::Sprite>();
-      auto sprite = engine::Sprite::FromImage(image.Value(), std::string(name));
-      // The stretchable pictures keep their corners (borders as sprites.json has them).
-      const std::string base = std::string(name.substr(name.rfind('/') + 1));
-      if (base == "panel") sprite->Border = {36, 36, 36, 36};
-      if (base.rfind("button_", 0) == 0) sprite->Border = {44, 44, 44, 44};
-      return sprite;
-    });
+    engine::SpriteFiles::Install();
 
     std::string pattern =
         (std::filesystem::temp_directory_path() / "velmoth-screens-XXXXXX").string();
