@@ -90,6 +90,29 @@ icon -fill '#7ed957' -stroke '#3f8f2a' -strokewidth 6 \
   -draw 'polygon 44,10 84,10 84,62 110,62 64,118 18,62 44,62' \
   -fill '#d4f7c0' -stroke none -draw 'roundrectangle 52,18 60,56 3,3' "$out/hint_marker.png"
 
+# Glyphs drawn on buttons: white with a soft dark outline so they read on every colour.
+glyph() { convert -size ${S}x${S} xc:none -fill '#ffffff' -stroke '#00000040' -strokewidth 6 "$@"; }
+glyph -draw 'polygon 40,24 40,104 104,64' "$out/icon_play.png"
+glyph -draw 'polygon 64,16 116,62 100,62 100,112 28,112 28,62 12,62' \
+  -fill '#00000040' -stroke none -draw 'roundrectangle 54,78 74,112 4,4' "$out/icon_home.png"
+glyph -fill none -stroke '#ffffff' -strokewidth 16 -draw 'arc 22,22 106,106 300,210' \
+  -fill '#ffffff' -stroke none -draw 'polygon 4,52 52,52 28,84' "$out/icon_restart.png"
+glyph -font "$(dirname "$0")/../assets/Fonts/Comfortaa-Bold.ttf" -pointsize 130 -gravity center \
+  -annotate +0+4 '?' "$out/icon_question.png"
+glyph -draw 'polygon 16,48 40,48 72,18 72,110 40,80 16,80' -fill none -stroke '#ffffff' \
+  -strokewidth 9 -draw 'arc 56,42 96,86 300,60' -draw 'arc 52,26 112,102 300,60' "$out/icon_sound.png"
+glyph -draw 'ellipse 38,98 20,15 0,360' -draw 'ellipse 94,86 20,15 0,360' \
+  -draw 'rectangle 48,30 58,98' -draw 'rectangle 104,18 114,86' \
+  -draw 'polygon 48,24 114,8 114,30 48,46' "$out/icon_music.png"
+glyph -draw 'roundrectangle 40,14 88,114 12,12' -fill '#00000040' -stroke none \
+  -draw 'roundrectangle 48,26 80,96 4,4' -fill none -stroke '#ffffff' -strokewidth 7 \
+  -draw 'line 20,44 20,84' -draw 'line 8,52 8,76' -draw 'line 108,44 108,84' \
+  -draw 'line 120,52 120,76' "$out/icon_vibrate.png"
+glyph -draw 'polygon 36,16 100,64 36,112 36,84 64,64 36,44' "$out/icon_next.png"
+glyph -draw 'polygon 92,16 28,64 92,112 92,84 64,64 92,44' "$out/icon_previous.png"
+glyph -draw 'roundrectangle 8,30 88,98 14,14' -draw 'polygon 92,56 120,36 120,92 92,72' \
+  -fill '#ff8a3d' -stroke none -draw 'polygon 38,46 38,82 64,64' "$out/icon_video.png"
+
 # Ribbon banner, 320 x 96: a band with folded tails (nine-slice across the middle).
 convert -size 320x96 xc:none -strokewidth 6 \
   -fill '#c2185b' -stroke '#8c0f40' -draw 'polygon 4,30 56,30 56,86 4,86 22,58' \

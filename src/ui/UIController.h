@@ -58,8 +58,10 @@ class UIController : public engine::Component, public engine::IHandlerTarget {
 
   // Starts closing: plays "Hide" (or closes at once, with a warning, when the screen has no
   // animator with that state) and stops the screen taking touches. Returns false and does
-  // nothing when the screen is already closing.
-  bool Close();
+  // nothing when the screen is already closing. A screen that must stop work of its own
+  // when it closes (pending timed steps) overrides it and calls this base; CloseWith goes
+  // through the override too.
+  virtual bool Close();
   // Close(), remembering the button and the action to run once the screen is released.
   // False (and the action dropped) when the screen is already closing.
   bool CloseWith(Game::C::BtnType button, std::function<void()> action);

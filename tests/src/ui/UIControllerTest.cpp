@@ -173,4 +173,49 @@ TEST_F(ClosingTest, ATemplateWithoutHideClosesAtOnceWithAWarning) {
   EXPECT_TRUE(manager->VisibleUI(0)->ActiveControllers.size() == 1);  // the sample screen only
 }
 
+// A screen that stops pending work of its own when it closes, as screens with timed steps do.
+class StoppingScreen : public UIController {
+  VELMOTH_COMPONENT(StoppingScreen)
+ public:
+  bool Close() override {
+    ++closeCalls;
+    StopAllRoutines();
+    return UIController::Close();
+  }
+  int closeCalls = 0;
+};
+
+TEST_F(ClosingTest, AnOverriddenCloseRunsForCloseAndCloseWithAndKeepsTheConvention) {
+  engine::ComponentRegistry::Instance().Register<StoppingScreen>();
+  Write("UI/Stopping.json", R"({"components": [{"type": "RectTransform"},
+    {"type": "StoppingScreen"}, {"type": "Animator", "clips": {
+      "Hide": {"length": 0.1, "onEnd": "OnClosed", "curves": []}}}]})");
+  struct Row {
+    const char* name;
+    bool withAction;
+  };
+  for (const Row& row : {Row{"Close", false}, Row{"CloseWith", true}}) {
+    SCOPED_TRACE(row.name);
+    auto* stopping = manager->ShowUIOnTop<StoppingScreen>("Stopping");
+    ASSERT_NE(stopping, nullptr);
+    engine::ObjectId id = stopping->Object().Id();
+    bool pendingStepRan = false;
+    stopping->StartRoutine([](bool& ran) -> engine::Routine {
+      co_await engine::Seconds(0.05f);
+      ran = true;
+    }(pendingStepRan));
+    int actions = 0;
+    UIController* base = stopping;  // called through the base, as the manager and tests do
+    ASSERT_TRUE(row.withAction ? base->CloseWith(Game::C::BtnType::Home, [&] { ++actions; })
+                               : base->Close());
+    EXPECT_EQ(stopping->closeCalls, 1);
+    EXPECT_FALSE(stopping->GetComponent<engine::CanvasGroup>()->Interactable);
+    EXPECT_FALSE(base->Close());  // a second close is refused, by the base
+    RunFrames(12);
+    EXPECT_FALSE(pendingStepRan);
+    EXPECT_FALSE(world.IsAlive(id));
+    EXPECT_EQ(actions, row.withAction ? 1 : 0);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "engine/camera/Camera.h"
+#include "engine/gfx/Image.h"
+#include "engine/scene/Layers.h"
+#include "src/screens/GameOverUI.h"
+#include "src/screens/PauseUI.h"
+#include "tests/src/screens/ScreensFixture.h"
+#include "tests/support/GlFixture.h"
+
+namespace {
+
+// The game-over offer and the pause menu drawn in a real (hidden) window over a plain
+// background, for a person to look at (VELMOTH_SCREENSHOT_DIR keeps the pictures), with a
+// few spots checked: the panel, the buttons' colours, the dimmed background around them.
+class ScreenPicturesTest : public testing_support::GlFixture<screens_test::ScreensFixture> {
+ protected:
+  ScreenPicturesTest() {
+    windowWidth = 540;
+    windowHeight = 960;
+  }
+  void SetUp() override {
+    GlFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    camera->ClearFlags = engine::CameraClearFlags::SolidColor;
+    camera->BackgroundColor = kBackground;
+  }
+  std::shared_ptr<engine::Image> Photograph(const std::string& name) {
+    RunFrames(30);  // past the show animation
+    auto picture = RenderFrame();
+    if (picture) std::printf("%s: %s\n", name.c_str(), SaveScreenshot(*picture, name).c_str());
+    return picture;
+  }
+  // Spots are in screen pixels of the 540 x 960 window (origin bottom-left), that is
+  // canvas units / 2 from the centre (270, 480).
+  struct Spot {
+    const char* name;
+    float x, y;
+    float r, g, b;  // expected colour, within a tolerance
+  };
+  void ExpectSpots(const engine::Image& picture, std::initializer_list<Spot> spots) {
+    for (const Spot& s : spots) {
+      SCOPED_TRACE(s.name);
+      engine::Color c = At(picture, s.x, s.y);
+      EXPECT_NEAR(c.r, s.r, 0.12f);
+      EXPECT_NEAR(c.g, s.g, 0.12f);
+      EXPECT_NEAR(c.b, s.b, 0.12f);
+    }
+  }
+  static constexpr engine::Color kBackground{0.45f, 0.72f, 0.93f, 1};
+};
+
+TEST_F(ScreenPicturesTest, TheGameOverOfferShowsItsPanelButtonsAndCoins) {
+  auto* screen = manager->ShowUIOnTop<Game::GameOverUI>(Game::GameOverUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup(Game::TypeLose::FullHolder, 1250, 900, 50, 3, {}, {}, {});
+  RunFrames(20);
+  screen->TouchedClose();
+  RunSeconds(1);
+  auto picture = Photograph("velmoth_game_over");
+  ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {
+                            // the dimmed background beside the panel
+                            {"dim", 20, 300, 0.19f, 0.28f, 0.37f},
+                            // the cream panel between the text and the buttons
+                            {"panel", 120, 500, 1.0f, 0.96f, 0.9f},
+                            // the green continue and the orange watch-ad buttons, at their left
+                            {"continue", 150, 440, 0.36f, 0.81f, 0.36f},
+                            {"watch ad", 150, 330, 1.0f, 0.64f, 0.25f},
+                        });
+}
+
+TEST_F(ScreenPicturesTest, ThePauseMenuShowsItsSwitchesAndButtons) {
+  auto* screen = manager->ShowUIOnTop<Game::PauseUI>(Game::PauseUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup({}, {}, {}, {});
+  auto picture = Photograph("velmoth_pause");
+  ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {
+                            {"dim", 20, 300, 0.19f, 0.28f, 0.37f},
+                            // the buttons' faces right of their labels
+                            {"resume", 415, 535, 0.36f, 0.81f, 0.36f},
+                            {"home", 415, 335, 1.0f, 0.64f, 0.25f},
+                        });
+}
+
+}  // namespace
