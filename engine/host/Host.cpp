@@ -5,11 +5,15 @@
 #include <csignal>
 #include <thread>
 
+#include "engine/host/HostClock.h"
 #include "engine/host/HostWindow.h"
 #include "engine/scene/World.h"
 
 namespace engine {
 namespace {
+
+// A minimised window shows nothing and has no vsync to wait on.
+constexpr std::chrono::milliseconds kMinimizedWait{50};
 
 volatile std::sig_atomic_t gSignalled = 0;
 // Hosts that quit on signals, and the handlers that were there before the first of them.
@@ -33,6 +37,7 @@ Host::Host(World& world, HostOptions options) : _world(world), _options(options)
 
 Host::Host(World& world, HostWindow& window, HostOptions options) : Host(world, options) {
   _window = &window;
+  _clock = _options.Clock ? _options.Clock : &HostClock::Real();
 }
 
 Host::~Host() {
@@ -42,27 +47,72 @@ Host::~Host() {
   }
 }
 
-bool Host::Frame(const BeforeFrame& before) {
+Host::Duration Host::StepDuration() const {
+  auto step = std::chrono::duration_cast<Duration>(
+      std::chrono::duration<double>(static_cast<double>(_options.FrameTime)));
+  return std::max(step, Duration(1));
+}
+
+int Host::DueSteps() {
+  const Duration step = StepDuration();
+  const Duration now = _clock->Now();
+  if (!_started) {
+    // The first pass steps at once; there is no earlier pass to measure from.
+    _started = true;
+    _owed = step;
+  } else {
+    _owed += std::max(now - _last, Duration::zero());
+  }
+  _last = now;
+  const int64_t maxSteps = std::max(_options.MaxStepsPerFrame, 1);
+  const int64_t due = std::min<int64_t>(_owed / step, maxSteps);
+  _owed -= due * step;
+  // Time the clamp left over is dropped, keeping only the part of a step already begun.
+  if (_owed >= step) _owed %= step;
+  return static_cast<int>(due);
+}
+
+bool Host::Step(const BeforeFrame& before, const AfterFrame& after, bool limited) {
+  if (limited && _options.FrameLimit > 0 && static_cast<int64_t>(_frames) >= _options.FrameLimit)
+    return false;
+  if (before && !before(_options.FrameTime)) return false;
+  _world.Step(_options.FrameTime);
+  ++_frames;
+  if (after) after();
+  return true;
+}
+
+bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limited) {
   if (_options.QuitOnSignal && gSignalled) {
     _world.Quit();
     return false;
   }
-  float frameTime = _options.FrameTime;
-  if (_window) {
-    _window->PumpEvents(_world);
-    if (_world.QuitRequested()) return false;
-    auto now = std::chrono::steady_clock::now();
-    if (_frames > 0) frameTime = std::chrono::duration<float>(now - _last).count();
-    _last = now;
-    frameTime = std::clamp(frameTime, 0.0f, _options.MaxFrameTime);
+  if (!_window) return Step(before, after, limited);
+
+  _window->PumpEvents(_world);
+  if (_world.QuitRequested()) return false;
+  const int due = DueSteps();
+  bool carryOn = true;
+  int ran = 0;
+  for (int i = 0; i < due; ++i) {
+    if (!Step(before, after, limited)) {
+      carryOn = false;
+      break;
+    }
+    ++ran;
+    if (_world.QuitRequested()) break;
   }
-  if (before && !before(frameTime)) return false;
-  _world.Step(frameTime);
-  ++_frames;
-  if (_window) {
-    _window->Present();
-    // A minimised window has no vsync to wait on; don't spin the processor.
-    if (_window->Minimized()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Only a pass that stepped has drawn a new frame; presenting otherwise would show a
+  // back buffer nothing was drawn into.
+  if (ran > 0) _window->Present();
+  if (!carryOn || _world.QuitRequested()) return carryOn;
+  if (_window->Minimized()) {
+    _clock->Sleep(kMinimizedWait);
+  } else {
+    // Sleep for what is left of the step: nothing when the present waited for a 60 Hz
+    // vsync, most of the step when it came back at once (vsync off, unavailable or ignored).
+    const Duration untilDue = StepDuration() - _owed - (_clock->Now() - _last);
+    if (untilDue > Duration::zero()) _clock->Sleep(untilDue);
   }
   return true;
 }
@@ -70,13 +120,12 @@ bool Host::Frame(const BeforeFrame& before) {
 void Host::Run(const BeforeFrame& before, const AfterFrame& after) {
   while (!_world.QuitRequested()) {
     if (_options.FrameLimit > 0 && static_cast<int64_t>(_frames) >= _options.FrameLimit) break;
-    if (!Frame(before)) break;
-    if (after) after();
+    if (!Frame(before, after, true)) break;
   }
 }
 
 bool Host::RunFrame() {
-  Frame({});
+  Frame({}, {}, false);
   return !_world.QuitRequested();
 }
 

@@ -8,27 +8,36 @@ namespace engine {
 
 class World;
 class HostWindow;
+class HostClock;
 
 // How a Host runs its frames.
 struct HostOptions {
   // Frames Run() runs at most; 0: no limit.
   int64_t FrameLimit = 0;
-  // Frame time of a headless host, and of a windowed host's first frame.
+  // The fixed step the world advances by, headless and windowed.
   float FrameTime = 1.0f / 60.0f;
-  // A windowed host counts longer frames (a breakpoint, a dragged window) as this long.
-  float MaxFrameTime = 0.25f;
+  // A windowed host runs at most this many steps in one pass of its loop; real time beyond
+  // them (a stall, a breakpoint, a dragged window) is dropped rather than caught up, so the
+  // game does not fast-forward after a hitch.
+  int MaxStepsPerFrame = 4;
+  // The real time and sleep of a windowed host; null: the steady clock and a thread sleep.
+  // Tests hand in a simulated clock. Headless hosts never read it.
+  HostClock* Clock = nullptr;
   // SIGINT and SIGTERM ask the world to quit at the start of the next frame; for programs,
   // so Ctrl+C quits through World::Quit and saves. The host installs the handlers for its
   // lifetime and puts the earlier ones back when it dies.
   bool QuitOnSignal = false;
 };
 
-// The one loop that drives a world, windowed or headless. Headless (no window): each frame
-// steps the world with a fixed frame time, as fast as the machine allows; tests, bots,
-// tools and `--headless` runs use it, with no SDL window anywhere. Windowed: each frame
-// pumps the window's events, steps the world with the real time since the last frame
-// (capped at MaxFrameTime; the renderer draws inside the step) and presents; vsync paces
-// it.
+// The one loop that drives a world, windowed or headless. The world always advances in
+// steps of FrameTime (1/60 s). Headless (no window): each pass of the loop is one step, as
+// fast as the machine allows; tests, bots, tools and `--headless` runs use it, with no SDL
+// window anywhere. Windowed: each pass pumps the window's events, runs as many steps as the
+// real time since the last pass holds (at most MaxStepsPerFrame; the renderer draws inside
+// each step), presents the last drawn frame once, and then sleeps until the next step is
+// due. A display that waits for vsync at 60 Hz leaves nothing to sleep; without vsync, with
+// a driver that ignores it, or on a faster display, the sleep holds the loop at about 60
+// passes a second instead of spinning a core.
 //
 // Made by the program (or a test fixture) on the main thread after the world, and, when
 // windowed, after the window and the renderer; it must die before both. It never owns
@@ -53,12 +62,14 @@ class Host {
   // declines one. Either callback may be empty.
   void Run(const BeforeFrame& before = {}, const AfterFrame& after = {});
 
-  // Runs one frame; false once the world has asked to quit. Windowed, a quit that arrives
-  // with the frame's events stops the frame before its step; headless, the frame always
-  // steps.
+  // Runs one pass of the loop (headless: one step; windowed: the steps that are due, then
+  // the present and the pacing sleep); false once the world has asked to quit. Windowed, a
+  // quit that arrives with the pass's events stops it before its steps; headless, the pass
+  // always steps.
   bool RunFrame();
   void RunFrames(int count);
-  // Runs whole frames of FrameTime() until at least `seconds` of frame time have passed.
+  // Runs whole steps of FrameTime() until at least `seconds` of frame time have passed
+  // (headless; windowed it runs as many passes of the loop).
   void RunSeconds(float seconds);
   // Runs frames until `done` holds (tested after each frame) or `maxFrames` ran; true when
   // `done` held.
@@ -71,16 +82,28 @@ class Host {
   float FrameTime() const { return _options.FrameTime; }
   void SetFrameTime(float frameTime) { _options.FrameTime = frameTime; }
   const HostOptions& Options() const { return _options; }
+  // Steps of the world run so far.
   uint64_t FramesRun() const { return _frames; }
 
  private:
-  // One frame; false when it did not step (a quit came first, or `before` declined).
-  bool Frame(const BeforeFrame& before);
+  using Duration = std::chrono::nanoseconds;
+
+  // One pass of the loop; false when Run must stop (a quit, `before` declined, the limit).
+  bool Frame(const BeforeFrame& before, const AfterFrame& after, bool limited);
+  // One step of the world with the callbacks around it; false when it did not run.
+  bool Step(const BeforeFrame& before, const AfterFrame& after, bool limited);
+  // Windowed: the number of steps the real time since the last pass holds, clamped.
+  int DueSteps();
+  Duration StepDuration() const;
 
   World& _world;
   HostWindow* _window = nullptr;
+  HostClock* _clock = nullptr;
   HostOptions _options;
-  std::chrono::steady_clock::time_point _last;
+  // Windowed: when the last pass measured the time, and the real time not yet stepped.
+  Duration _last{};
+  Duration _owed{};
+  bool _started = false;
   uint64_t _frames = 0;
 };
 

@@ -24,6 +24,7 @@ engine::SceneObject* BoardObjectTemplates::BuildTemplate(const engine::ModelCata
   root->SetLayer(idleLayer);
   engine::SceneObject* child = world.CreateObject(ModelChildName, root);
   child->SetLayer(idleLayer);
+  child->GetTransform().SetLocalScale(engine::Vector3(ModelScale));
   auto* renderer = child->AddComponent<engine::MeshRenderer>();
   renderer->SetMesh(std::make_shared<const engine::Mesh>(model.Mesh));
   renderer->SetShadowMesh(models.ShadowMeshAt(index));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/camera/CameraComponents.h"
 #include "engine/canvas/Button.h"
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/CanvasScaler.h"
@@ -31,6 +32,8 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
+#include "src/gameplay/BoardObjectTemplates.h"
+#include "src/util/UtilComponents.h"
 
 namespace Game {
 namespace {
@@ -41,7 +44,10 @@ using engine::Vector2;
 using engine::Vector3;
 
 constexpr const char* kCataloguePath = "Objects/catalogue.json";
+constexpr const char* kCameraTemplate = "Gameplay/GameplayCamera";
 constexpr float kWallThickness = 0.3f;
+// A little more than the largest object at the board's size: the spacing of dropped objects.
+constexpr float kObjectSize = 0.8f * BoardObjectTemplates::ModelScale + 0.1f;
 // The walls' colliders reach far above what is drawn, so nothing dropped from above or
 // thrown up by the pile can leave the box.
 constexpr float kWallColliderTop = 10.0f;
@@ -185,9 +191,10 @@ std::shared_ptr<engine::Sprite> LoadSprite(const std::string& name, const nlohma
       if (b == v->end()) return 0.0f;
       double d = b->is_number() ? b->get<double>() : -1.0;
       if (!(d >= 0 && d <= extent)) {
-        engine::Log::Warning("Demo: Sprites/sprites.json: '{}' border '{}' must be a number of "
-                             "pixels from 0 to {}; no border there",
-                             name, key, extent);
+        engine::Log::Warning(
+            "Demo: Sprites/sprites.json: '{}' border '{}' must be a number of "
+            "pixels from 0 to {}; no border there",
+            name, key, extent);
         return 0.0f;
       }
       return static_cast<float>(d);
@@ -241,7 +248,7 @@ DemoScene::DemoScene(engine::World& world) : _world(world) {}
 DemoScene::~DemoScene() = default;
 
 bool DemoScene::InsideBox(Vector3 p, float slack) {
-  return std::fabs(p.x) <= HalfWidth + slack && std::fabs(p.z) <= HalfDepth + slack &&
+  return std::fabs(p.x) <= HalfWidth + slack && std::fabs(p.z - CentreZ) <= HalfDepth + slack &&
          p.y >= -slack && p.y <= kWallColliderTop + slack;
 }
 
@@ -292,21 +299,48 @@ void DemoScene::LoadKinds(int count) {
   }
 }
 
+void DemoScene::BuildCamera() {
+  // The game's own view of the board; a camera like it when the template cannot be read.
+  engine::SceneObject* camObject = nullptr;
+  engine::RegisterCameraComponents();
+  RegisterUtilComponents();
+  auto made = engine::Resources::InstantiateTemplate(kCameraTemplate, nullptr, &_world);
+  if (made && (*made)->GetComponent<engine::Camera>()) {
+    camObject = *made;
+  } else {
+    engine::Log::Warning(
+        "Demo: {}; using a built-in top-down camera",
+        made ? std::string(kCameraTemplate) + " has no camera" : made.ErrorMessage());
+    if (made) _world.DestroyImmediate(*made);
+    camObject = _world.CreateObject("GameplayCamera");
+    camObject->GetTransform().SetPosition({0, 20, 0});
+    camObject->GetTransform().SetEulerAngles({90, 0, 0});
+    auto* built = camObject->AddComponent<engine::Camera>();
+    built->Orthographic = true;
+    built->OrthographicSize = ViewHalfHeight;
+    built->FarClipPlane = 60;
+  }
+  camObject->SetTag("MainCamera");
+  auto* camera = camObject->GetComponent<engine::Camera>();
+  camera->BackgroundColor = *Color::FromHex("BFD8EE");
+  camera->CullingMask = engine::Layers::All & ~engine::Layers::Mask(engine::Layers::UI);
+}
+
 void DemoScene::BuildBox() {
   auto cube = Finish(engine::geometry::Box({1, 1, 1}));
   const float w = kWallThickness;
-  AddBlock(_world, "Ground", engine::Layers::Ground, cube, {0, 0},
+  AddBlock(_world, "Ground", engine::Layers::Ground, cube, {0, CentreZ},
            {2 * HalfWidth + 2 * w, 2 * HalfDepth + 2 * w}, -0.5f, 0, 0, *Color::FromHex("E6D6BA"));
   Color wallColor = *Color::FromHex("7FA7C9");
   const int wallLayer = engine::Layers::Default;
-  AddBlock(_world, "WallLeft", wallLayer, cube, {-HalfWidth - w / 2, 0}, {w, 2 * HalfDepth + 2 * w},
+  AddBlock(_world, "WallLeft", wallLayer, cube, {-HalfWidth - w / 2, CentreZ},
+           {w, 2 * HalfDepth + 2 * w}, -0.5f, WallHeight, kWallColliderTop, wallColor);
+  AddBlock(_world, "WallRight", wallLayer, cube, {HalfWidth + w / 2, CentreZ},
+           {w, 2 * HalfDepth + 2 * w}, -0.5f, WallHeight, kWallColliderTop, wallColor);
+  AddBlock(_world, "WallNear", wallLayer, cube, {0, CentreZ - HalfDepth - w / 2},
+           {2 * HalfWidth, w}, -0.5f, WallHeight, kWallColliderTop, wallColor);
+  AddBlock(_world, "WallFar", wallLayer, cube, {0, CentreZ + HalfDepth + w / 2}, {2 * HalfWidth, w},
            -0.5f, WallHeight, kWallColliderTop, wallColor);
-  AddBlock(_world, "WallRight", wallLayer, cube, {HalfWidth + w / 2, 0}, {w, 2 * HalfDepth + 2 * w},
-           -0.5f, WallHeight, kWallColliderTop, wallColor);
-  AddBlock(_world, "WallNear", wallLayer, cube, {0, -HalfDepth - w / 2}, {2 * HalfWidth, w}, -0.5f,
-           WallHeight, kWallColliderTop, wallColor);
-  AddBlock(_world, "WallFar", wallLayer, cube, {0, HalfDepth + w / 2}, {2 * HalfWidth, w}, -0.5f,
-           WallHeight, kWallColliderTop, wallColor);
 }
 
 engine::SceneObject* DemoScene::Spawn(const Kind& kind, Vector3 position) {
@@ -316,6 +350,8 @@ engine::SceneObject* DemoScene::Spawn(const Kind& kind, Vector3 position) {
   o->GetTransform().SetEulerAngles({engine::Random::Range(0.0f, 360.0f),
                                     engine::Random::Range(0.0f, 360.0f),
                                     engine::Random::Range(0.0f, 360.0f)});
+  // At the size the board shows its objects; the collider scales with the object.
+  o->GetTransform().SetLocalScale(Vector3(BoardObjectTemplates::ModelScale));
   auto* r = o->AddComponent<engine::MeshRenderer>();
   r->SetMesh(kind.Shape);
   if (kind.ShadowShape) r->SetShadowMesh(kind.ShadowShape);
@@ -335,14 +371,7 @@ void DemoScene::Build(const Settings& settings) {
   _built = true;
   _copies = std::max(settings.Copies, 1);
 
-  engine::SceneObject* camObject = _world.CreateObject("Main Camera");
-  camObject->SetTag("MainCamera");
-  camObject->GetTransform().SetPosition({0, 13.5f, -6.8f});
-  camObject->GetTransform().LookAt({0, 0, 0.4f});
-  auto* camera = camObject->AddComponent<engine::Camera>();
-  camera->FieldOfView = 52;
-  camera->BackgroundColor = *Color::FromHex("BFD8EE");
-  camera->CullingMask = engine::Layers::All & ~engine::Layers::Mask(engine::Layers::UI);
+  BuildCamera();
 
   engine::SceneObject* sun = _world.CreateObject("Sun");
   sun->GetTransform().SetEulerAngles({58, -28, 0});
@@ -358,17 +387,20 @@ void DemoScene::Build(const Settings& settings) {
   for (size_t k = 0; k < _kinds.size(); ++k)
     for (int c = 0; c < _copies; ++c) order.push_back(k);
   std::shuffle(order.begin(), order.end(), engine::Random::Engine());
-  // Layers of a loose grid, about one unit apart, so no two objects start inside each other.
-  const int columns = 5, rows = 8;
-  const float cellX = 2 * (HalfWidth - 0.5f) / columns;
-  const float cellZ = 2 * (HalfDepth - 0.5f) / rows;
+  // Layers of a loose grid, a little more than an object apart, so no two objects start
+  // inside each other.
+  const float size = kObjectSize;
+  const int columns = static_cast<int>(2 * HalfWidth / size);
+  const int rows = static_cast<int>(2 * HalfDepth / size);
+  const float cellX = 2 * HalfWidth / static_cast<float>(columns);
+  const float cellZ = 2 * HalfDepth / static_cast<float>(rows);
   for (size_t i = 0; i < order.size(); ++i) {
     int cell = static_cast<int>(i) % (columns * rows);
     int layer = static_cast<int>(i) / (columns * rows);
-    Vector3 position{-HalfWidth + 0.5f + (static_cast<float>(cell % columns) + 0.5f) * cellX +
+    Vector3 position{-HalfWidth + (static_cast<float>(cell % columns) + 0.5f) * cellX +
                          engine::Random::Range(-0.1f, 0.1f),
-                     1.0f + 1.2f * static_cast<float>(layer) + engine::Random::Range(0.0f, 0.4f),
-                     -HalfDepth + 0.5f + (static_cast<float>(cell / columns) + 0.5f) * cellZ +
+                     1.0f + size * static_cast<float>(layer) + engine::Random::Range(0.0f, 0.4f),
+                     CentreZ - HalfDepth + (static_cast<float>(cell / columns) + 0.5f) * cellZ +
                          engine::Random::Range(-0.1f, 0.1f)};
     Spawn(_kinds[order[i]], position);
   }
@@ -387,11 +419,12 @@ void DemoScene::DropGroup() {
   const Kind& kind = _kinds[_nextKind % _kinds.size()];
   ++_nextKind;
   // Side by side across X above a random spot, high enough to clear the pile.
-  float spacing = 1.0f;
+  float spacing = kObjectSize;
   float span = spacing * static_cast<float>(_copies - 1);
-  float limitX = std::max(0.0f, HalfWidth - 0.6f - span / 2);
+  float limitX = std::max(0.0f, HalfWidth - spacing / 2 - span / 2);
+  float limitZ = HalfDepth - spacing / 2;
   Vector3 centre{engine::Random::Range(-limitX, limitX), 5.0f,
-                 engine::Random::Range(-HalfDepth + 0.8f, HalfDepth - 0.8f)};
+                 CentreZ + engine::Random::Range(-limitZ, limitZ)};
   for (int c = 0; c < _copies; ++c)
     Spawn(kind, centre + Vector3{-span / 2 + spacing * static_cast<float>(c), 0.3f * c, 0});
   UpdateCaption();
@@ -426,6 +459,23 @@ void DemoScene::BuildCanvas() {
   panelImage->SetSprite(panelSprite);
   panelImage->Type = engine::UiImage::ImageType::Sliced;
   if (panelSprite == rounded) panelImage->SetColor(*Color::FromHex("FFF6E5"));
+
+  // The holder bar along the bottom quarter: seven slots, as the play screen shows them.
+  const float barHeight = 1920 * HolderBar;
+  auto* bar = AddRect(_world, "HolderBar", root, {0.5f, 0}, {0, 30}, {1040, barHeight - 90});
+  auto* barImage = bar->Object().AddComponent<engine::UiImage>();
+  barImage->SetSprite(panelSprite);
+  barImage->Type = engine::UiImage::ImageType::Sliced;
+  if (panelSprite == rounded) barImage->SetColor(*Color::FromHex("FFF6E5"));
+  for (int i = 0; i < 7; ++i) {
+    auto* slot = AddRect(_world, fmt::format("Slot{}", i), &bar->Object(), {0.5f, 0.5f},
+                         {static_cast<float>(i - 3) * 140.0f, 0}, {128, 128});
+    auto* slotImage = slot->Object().AddComponent<engine::UiImage>();
+    slotImage->SetSprite(rounded);
+    slotImage->Type = engine::UiImage::ImageType::Sliced;
+    slotImage->SetColor(*Color::FromHex("E3D2B4"));
+    slotImage->RaycastTarget = false;
+  }
 
   auto* caption = AddRect(_world, "Caption", &panel->Object(), {0, 0.5f}, {50, 0}, {520, 160});
   _caption = caption->Object().AddComponent<engine::Text>();

@@ -20,10 +20,12 @@ struct Mesh;
 
 namespace Game {
 
-// The scene the program shows until the game is in: a walled box seen at an angle from
-// above by a tall camera, a light, triples of catalogue objects dropped into the box under
-// physics, one of them outlined, and a canvas panel with a caption and a nine-sliced button
-// whose tap drops one more triple.
+// The scene the program shows until the game is in, laid out as the play screen lays out a
+// level: the gameplay camera (its template, looking straight down, 7.2 units across), a
+// light, a walled box filling the play area between the top bar and the holder bar, triples
+// of catalogue objects at the board's size (BoardObjectTemplates::ModelScale) dropped into
+// it under physics, one of them outlined, a top panel with a caption and a nine-sliced button
+// whose tap drops one more triple, and the holder bar's seven slots at the bottom.
 //
 // Models come from assets/Objects/catalogue.json through Resources; when the catalogue
 // cannot be read, the scene logs why and falls back to a few built-in shapes. Sprites come
@@ -34,10 +36,18 @@ namespace Game {
 // the button's listener calls back into it. Nothing in it ticks: physics moves the objects.
 class DemoScene {
  public:
-  // Inner half sizes of the box (walls stand just outside), and the walls' visible height.
-  static constexpr float HalfWidth = 3.0f;   // along X
-  static constexpr float HalfDepth = 4.5f;   // along Z
-  static constexpr float WallHeight = 0.9f;  // above the floor at y = 0
+  // The play area as fractions of the screen's height: the top bar above it, the holder bar
+  // below it.
+  static constexpr float TopBar = 0.15f;
+  static constexpr float HolderBar = 0.25f;
+  // Half the world height the gameplay camera shows on a 9:16 screen (its orthographic size).
+  static constexpr float ViewHalfHeight = 6.4f;
+  // Inner half sizes of the box (walls stand just outside) and its centre along Z: the box
+  // fills the play area, less a margin at the sides; the walls' visible height.
+  static constexpr float HalfWidth = 3.3f;                                       // along X
+  static constexpr float HalfDepth = ViewHalfHeight * (1 - TopBar - HolderBar);  // along Z
+  static constexpr float CentreZ = ViewHalfHeight * (HolderBar - TopBar);
+  static constexpr float WallHeight = 1.5f;  // above the floor at y = 0
   // Highlight as the board shows a touched object.
   static constexpr const char* OutlineColorHex = "B9E560";
   static constexpr float OutlineWidth = 2;
@@ -82,6 +92,7 @@ class DemoScene {
     float Gloss = 0;
   };
   void LoadKinds(int count);
+  void BuildCamera();
   void BuildBox();
   void BuildCanvas();
   engine::SceneObject* Spawn(const Kind& kind, engine::Vector3 position);

@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
-#include <thread>
 #include <vector>
 
+#include "engine/host/HostClock.h"
 #include "engine/host/HostWindow.h"
 #include "engine/scene/World.h"
 #include "tests/support/WorldFixture.h"
@@ -15,23 +16,62 @@ namespace {
 using engine::Host;
 using engine::HostOptions;
 
-// A window stand-in that records what the host asked of it and when, in world frames.
+using Duration = std::chrono::nanoseconds;
+
+// Real time for a windowed host that moves only when something waits: a sleep of the host,
+// a stand-in present that waits for vsync, a stand-in pump that stalls.
+class SimulatedClock : public engine::HostClock {
+ public:
+  Duration Now() override { return Time; }
+  void Sleep(Duration d) override {
+    Sleeps.push_back(d);
+    Time += d;
+  }
+  Duration Slept() const {
+    Duration total{};
+    for (Duration d : Sleeps) total += d;
+    return total;
+  }
+
+  Duration Time{};
+  std::vector<Duration> Sleeps;
+};
+
+// A window stand-in that records what the host asked of it and when, in world frames. On a
+// simulated clock its present waits for the display's next vsync, as a swap with vsync on does.
 class FakeWindow : public engine::HostWindow {
  public:
   void PumpEvents(engine::World& world) override {
     Pumps.push_back(world.GetTime().FrameCount);
-    if (PumpSleep.count() > 0) std::this_thread::sleep_for(PumpSleep);
+    // A loop that neither waits nor lets time pass would spin here for ever.
+    if (Pumps.size() > 100000) {
+      ADD_FAILURE() << "the loop spins without waiting";
+      world.Quit();
+    }
+    if (Clock && static_cast<int>(Pumps.size()) == StallAtPump) Clock->Time += Stall;
     if (QuitAtPump > 0 && static_cast<int>(Pumps.size()) == QuitAtPump) world.Quit();
   }
-  void Present() override { Presents.push_back(FrameCount ? *FrameCount : 0); }
-  bool Minimized() const override { return false; }
+  void Present() override {
+    Presents.push_back(FrameCount ? *FrameCount : 0);
+    if (Clock && VsyncPeriod > Duration::zero())
+      Clock->Time = (Clock->Time / VsyncPeriod + 1) * VsyncPeriod;
+  }
+  bool Minimized() const override { return IsMinimized; }
 
   std::vector<uint64_t> Pumps;
   std::vector<uint64_t> Presents;
   const uint64_t* FrameCount = nullptr;
-  std::chrono::milliseconds PumpSleep{0};
+  SimulatedClock* Clock = nullptr;
+  Duration VsyncPeriod{};  // zero: the present comes back at once (no vsync)
+  int StallAtPump = 0;     // 1-based pump during which real time jumps by Stall; 0: never
+  Duration Stall{};
   int QuitAtPump = 0;  // 1-based pump that asks to quit; 0: never
+  bool IsMinimized = false;
 };
+
+Duration Hz(double rate) {
+  return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(1.0 / rate));
+}
 
 class HostTest : public testing_support::WorldFixture {};
 
@@ -105,14 +145,15 @@ TEST_F(HostTest, RunUntilStopsWhenDoneOrAfterItsFrames) {
   EXPECT_EQ(Frame(), 10u);
 }
 
-TEST_F(HostTest, WindowedFramesPumpThenStepThenPresentWithCappedRealFrameTimes) {
+TEST_F(HostTest, WindowedPassesPumpThenStepThenPresentWithTheFixedStep) {
+  SimulatedClock clock;
   FakeWindow window;
   window.FrameCount = &world.GetTime().FrameCount;
-  window.PumpSleep = std::chrono::milliseconds(5);
+  window.Clock = &clock;
+  window.VsyncPeriod = Hz(60);
   HostOptions options;
   options.FrameLimit = 4;
-  options.FrameTime = 0.03f;
-  options.MaxFrameTime = 0.002f;  // well below the 5 ms each frame takes
+  options.Clock = &clock;
   Host windowed(world, window, options);
   EXPECT_FALSE(windowed.Headless());
   std::vector<float> frameTimes;
@@ -120,19 +161,109 @@ TEST_F(HostTest, WindowedFramesPumpThenStepThenPresentWithCappedRealFrameTimes) 
     frameTimes.push_back(dt);
     return true;
   });
-  // Events reach a frame before its step; the present shows the frame just stepped.
+  // Events reach a pass before its step; the present shows the frame just stepped.
   EXPECT_EQ(window.Pumps, (std::vector<uint64_t>{0, 1, 2, 3}));
   EXPECT_EQ(window.Presents, (std::vector<uint64_t>{1, 2, 3, 4}));
-  // The first frame has no previous one to measure from.
+  // The world sees the fixed step, not the measured time.
   ASSERT_EQ(frameTimes.size(), 4u);
-  EXPECT_FLOAT_EQ(frameTimes[0], 0.002f);  // the frame time, capped like any other
-  for (size_t i = 1; i < frameTimes.size(); ++i) EXPECT_FLOAT_EQ(frameTimes[i], 0.002f);
+  for (float dt : frameTimes) EXPECT_FLOAT_EQ(dt, 1.0f / 60);
+  EXPECT_NEAR(world.GetTime().UnscaledTime, 4.0f / 60, 1e-5f);
+}
+
+TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
+  struct Row {
+    const char* name;
+    Duration vsync;  // zero: no vsync
+    bool minimized;
+    double steps;  // in one second, give or take `stepSlack`
+    double stepSlack;
+    int presents;               // in one second, give or take one
+    double sleptMin, sleptMax;  // seconds of the host's own sleeps in that second
+  };
+  const Row rows[] = {
+      {"vsync at 60 Hz paces the loop alone", Hz(60), false, 60, 1, 60, 0.0, 0.002},
+      // The present waits for the display's next vsync; the sleep takes the rest of the step.
+      {"a 144 Hz display still gets 60 steps", Hz(144), false, 60, 1, 60, 0.7, 0.8},
+      {"a 30 Hz display runs two steps a frame", Hz(30), false, 60, 1, 30, 0.0, 0.002},
+      {"without vsync the loop sleeps to hold 60", Duration::zero(), false, 60, 1, 60, 0.99, 1.01},
+      // Passes 50 ms apart: the last pass before the second ends at 0.95 s.
+      {"a minimised window waits 50 ms a pass", Duration::zero(), true, 58, 1, 20, 0.99, 1.01},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.Clock = &clock;
+    window.VsyncPeriod = row.vsync;
+    window.IsMinimized = row.minimized;
+    HostOptions options;
+    options.Clock = &clock;
+    Host windowed(w, window, options);
+    // One second of real time: a step that would start at 1 s or later is declined.
+    windowed.Run([&](float) { return clock.Time < std::chrono::seconds(1); });
+    EXPECT_NEAR(static_cast<double>(windowed.FramesRun()), row.steps, row.stepSlack);
+    EXPECT_NEAR(w.GetTime().UnscaledTime, static_cast<float>(windowed.FramesRun()) / 60, 1e-4f);
+    EXPECT_NEAR(static_cast<double>(window.Presents.size()), row.presents, 1);
+    const double slept = std::chrono::duration<double>(clock.Slept()).count();
+    EXPECT_GE(slept, row.sleptMin);
+    EXPECT_LE(slept, row.sleptMax);
+    if (!row.minimized) {
+      for (Duration d : clock.Sleeps)
+        EXPECT_LE(d, Hz(60) + std::chrono::microseconds(1)) << "a sleep longer than a step";
+    }
+  }
+}
+
+TEST_F(HostTest, AStallAdvancesTheWorldAtMostTheClampAndIsNotCaughtUpLater) {
+  struct Row {
+    const char* name;
+    Duration stall;
+    int maxSteps;
+    uint64_t stepsAfterStall;  // in the pass that follows the stall
+  };
+  const Row rows[] = {
+      {"a 1 s stall runs the clamp", std::chrono::seconds(1), 4, 4},
+      {"a long stall with a clamp of two", std::chrono::seconds(3), 2, 2},
+      // The pass's own step and three for the hitch.
+      {"a 55 ms hitch fits under the clamp", std::chrono::milliseconds(55), 5, 4},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &w.GetTime().FrameCount;
+    window.Clock = &clock;
+    window.VsyncPeriod = Hz(60);
+    window.StallAtPump = 10;
+    window.Stall = row.stall;
+    HostOptions options;
+    options.Clock = &clock;
+    options.MaxStepsPerFrame = row.maxSteps;
+    Host windowed(w, window, options);
+    // Half a second of real time after the stall.
+    const Duration end = row.stall + std::chrono::milliseconds(500) + 9 * Hz(60);
+    windowed.Run([&](float) { return clock.Time < end; });
+    ASSERT_GT(window.Pumps.size(), 11u);
+    // Nine passes of one step, then the stalled pass.
+    EXPECT_EQ(window.Pumps[9], 9u);
+    EXPECT_EQ(window.Pumps[10] - window.Pumps[9], row.stepsAfterStall);
+    // Afterwards one step a pass again: the dropped time is never made up.
+    for (size_t i = 11; i < window.Pumps.size(); ++i)
+      EXPECT_EQ(window.Pumps[i] - window.Pumps[i - 1], 1u) << "pass " << i;
+    EXPECT_NEAR(static_cast<double>(windowed.FramesRun()), 9 + row.stepsAfterStall + 30, 1.5);
+  }
 }
 
 TEST_F(HostTest, AQuitFromTheWindowsEventsStopsTheFrameBeforeItsStep) {
+  SimulatedClock clock;
   FakeWindow window;
+  window.Clock = &clock;
   window.QuitAtPump = 3;
-  Host windowed(world, window);
+  HostOptions options;
+  options.Clock = &clock;
+  Host windowed(world, window, options);
   int befores = 0;
   windowed.Run([&](float) {
     ++befores;

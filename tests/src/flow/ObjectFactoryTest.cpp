@@ -12,6 +12,7 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Layers.h"
+#include "src/gameplay/BoardObjectTemplates.h"
 #include "src/gameplay/GObject.h"
 #include "tests/src/gameplay/CatalogueFixture.h"
 
@@ -117,12 +118,15 @@ TEST_F(ObjectFactoryTest, CopiesKeepTheirIdentityAndShareTheTemplateMeshes) {
   EXPECT_EQ(obj->Body(), obj->Object().GetComponent<engine::RigidBody>());
   EXPECT_EQ(obj->ObjectCollider(), model.GetComponent<engine::ConvexHullCollider>());
 
-  // In physics it has the model's size, and it fits a unit cube in the holder.
+  // In physics it has the model's size at the board's scale, and it fits a unit cube in the
+  // holder.
   engine::Aabb bounds = obj->Bounds();
   ASSERT_FALSE(bounds.IsEmpty());
   const engine::Aabb& modelBounds = gameplay_test::ShippedModels().ModelAt(3).Bounds;
+  const float scale = Game::BoardObjectTemplates::ModelScale;
   float largest = std::max({modelBounds.Size().x, modelBounds.Size().y, modelBounds.Size().z});
-  EXPECT_NEAR(obj->ScaleInHolder(), 1.0f / largest, 1e-3f);
+  EXPECT_NEAR(std::max({bounds.Size().x, bounds.Size().y, bounds.Size().z}), largest * scale, 0.1f);
+  EXPECT_NEAR(obj->ScaleInHolder(), 1.0f / (largest * scale), 1e-3f);
 
   // It falls onto the ground and comes to rest there.
   RunSeconds(3);
