@@ -17,7 +17,8 @@ class ITutorialDirector {
   virtual void HighlightObjectIndex(int index) = 0;
   // Starts `routine` on the controller; it ends with the controller's other routines.
   virtual void RunRoutine(engine::Routine routine) = 0;
-  // Reports the tutorial as complete, hides the ring and drops the tutorial.
+  // Reports the tutorial as complete (TrackTutorialComplete), hides the ring and drops the
+  // tutorial. The tutorial calls it once, as its last act, so it may be destroyed inside it.
   virtual void FinishTutorial() = 0;
 };
 
