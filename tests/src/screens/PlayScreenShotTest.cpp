@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -134,9 +136,18 @@ TEST_F(PlayScreenShotTest, PlayScreenFramesTheBoardAndTheHolderSitsInItsBar) {
   }
   // The bars are drawn in their colour and the board shows through between them.
   const engine::Color top = At(*picture, 270, 955);
-  const engine::Color middle = At(*picture, 30, 600);
   EXPECT_GT(top.b, top.g) << "the top bar's purple";
-  EXPECT_NEAR(middle.r, 0.56f, 0.05f) << "the board's background between the walls";
+  // Between the bars, the board's background shows wherever no object lies: a good share
+  // of the area, whatever the pile's random layout.
+  int background = 0, sampled = 0;
+  for (int y = 300; y <= 780; y += 8) {
+    for (int x = 20; x <= 520; x += 8) {
+      ++sampled;
+      if (std::fabs(At(*picture, static_cast<float>(x), static_cast<float>(y)).r - 0.56f) < 0.05f)
+        ++background;
+    }
+  }
+  EXPECT_GT(background * 4, sampled) << "the board's background between the walls";
 }
 
 }  // namespace
