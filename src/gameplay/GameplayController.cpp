@@ -13,6 +13,8 @@
 #include "engine/canvas/UiImage.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
@@ -21,6 +23,7 @@
 #include "src/core/C.h"
 #include "src/flow/rules/EconomyRules.h"
 #include "src/flow/rules/IAdPlacements.h"
+#include "src/flow/rules/IBoosterOffer.h"
 #include "src/flow/rules/IGameplayEvents.h"
 #include "src/flow/rules/PlayerProfile.h"
 #include "src/gameplay/ComboController.h"
@@ -232,6 +235,35 @@ void GameplayController::OnReset() {
   if (_levelData.IsTutorial()) return;
   if (_routineIntroduce.IsRunning()) StopRoutine(_routineIntroduce);
   _routineIntroduce = StartRoutine(RoutineCheckUnlockBooster());
+  if (_levelData.Index <= AutoHintLastLevel) _routineAutoHint = StartRoutine(RoutineHint());
+}
+
+engine::Routine GameplayController::RoutineHint() {
+  bool showing = false;
+  std::vector<engine::SceneRef<GObject>> remembered;
+  engine::Input& input = GetWorld().System<engine::Input>();
+  while (true) {
+    if (!_isOver && !_isPause && !showing) _timeShowHint += engine::Time::DeltaTime();
+    if (input.TouchCount() > 0) {
+      _timeShowHint = 0;
+      showing = false;
+      for (const auto& ref : remembered)
+        if (GObject* o = ref.Get()) o->EnableHighlight(false);
+      remembered.clear();
+    }
+    GBoard* board = Board();
+    GHolder* holder = Holder();
+    if (_timeShowHint >= static_cast<float>(C::TimeConfig::SecondForHint) && !showing && board &&
+        holder) {
+      showing = true;
+      _timeShowHint = 0;
+      const std::vector<GObject*> hint = board->GetHintObjects(holder->GetHintObjectID());
+      remembered.assign(hint.begin(), hint.end());
+      if (!hint.empty() && static_cast<int>(hint.size()) <= holder->GetRemainingSlot())
+        for (GObject* o : hint) o->EnableHighlight(true);
+    }
+    co_await engine::NextFrame();
+  }
 }
 
 void GameplayController::ResumeGame() {
@@ -690,7 +722,137 @@ engine::Routine GameplayController::RoutineCheckUnlockBooster() {
   });
 }
 
-void GameplayController::OnBooster(ResourceID) {}
+void GameplayController::SpendBooster(ResourceID type) {
+  TrackGameSessionData& session = _services.Events->GameSession();
+  if (type == ResourceID::Hint) ++session.HintUsed;
+  if (type == ResourceID::Time) ++session.TimeUsed;
+  if (type == ResourceID::Undo) ++session.UndoUsed;
+  PlayerProfile& profile = *_services.Profile;
+  const int stock = profile.GetCountBooster(type);
+  _services.Events->TrackResourceEvent("decrease", type, "use_item", stock, stock - 1);
+  profile.AddBooster(type, -1);
+  profile.BoardcastBoosterChanged(type);
+}
+
+void GameplayController::OnBooster(ResourceID type) {
+  // Once the attempt is over a booster has nothing left to act on.
+  if (_isOver) return;
+  if (_services.Profile->GetCountBooster(type) < 1) {
+    PauseGame();
+    engine::SceneRef<GameplayController> self(this);
+    _services.BoosterOffer->ShowNotEnoughBooster(type, [self] {
+      if (auto* c = self.Get()) c->ResumeGame();
+    });
+    return;
+  }
+  GBoard* board = Board();
+  GHolder* holder = Holder();
+  PlayUI* ui = Screen();
+  if (!board || !holder || !ui) return;
+  switch (type) {
+    case ResourceID::Hint:
+      UseHint(*board, *holder, *ui);
+      break;
+    case ResourceID::Time: {
+      SpendBooster(type);
+      engine::SceneRef<GameplayController> self(this);
+      auto added = [self] {
+        if (auto* c = self.Get()) c->AddTime(C::GameConfig::BonusTime);
+      };
+      EffectManager* effects = Effects();
+      if (effects && ui->TextDuration)
+        effects->PlayBonusTimeEffect(ui->GetBoosterPosition(ResourceID::Time),
+                                     ui->TextDuration->GetTransform().Position(), added);
+      else
+        added();
+      break;
+    }
+    case ResourceID::Undo:
+      UseUndo(*holder);
+      break;
+    default:
+      break;
+  }
+}
+
+void GameplayController::UseHint(GBoard& board, GHolder& holder, PlayUI& ui) {
+  const std::vector<GObject*> objects = board.GetHintObjects(holder.GetHintObjectID());
+  if (objects.empty() || static_cast<int>(objects.size()) > holder.GetRemainingSlot()) return;
+  SpendBooster(ResourceID::Hint);
+  ui.EnableTouchBooster(ResourceID::Hint, false);
+  std::vector<engine::SceneRef<GObject>> refs(objects.begin(), objects.end());
+  engine::SceneRef<GameplayController> self(this);
+  auto pick = [self, refs] {
+    GameplayController* c = self.Get();
+    if (!c) return;
+    auto arrived = std::make_shared<size_t>(0);
+    const size_t count = refs.size();
+    for (const auto& ref : refs)
+      c->StartRoutine(c->ProcessAddObjectToHolder(ref, [self, arrived, count] {
+        if (++*arrived < count) return;
+        if (auto* g = self.Get())
+          if (PlayUI* p = g->Screen()) p->EnableTouchBooster(ResourceID::Hint, true);
+      }));
+  };
+  if (EffectManager* effects = Effects())
+    effects->PlayHintEffect(objects, pick);
+  else
+    pick();
+}
+
+void GameplayController::UseUndo(GHolder& holder) {
+  if (_revertDatas.empty()) return;
+  // A pick on its way has no record yet and holds a slot a restored object may need: the
+  // undo is refused, and nothing is spent.
+  if (_picksUnderWay > 0) return;
+  RevertData record = std::move(_revertDatas.back());
+  _revertDatas.pop_back();
+  SpendBooster(ResourceID::Undo);
+  AddStars(-record.Stars);
+  int last = 0;
+  for (const auto& [slot, id] : record.HolderItems) {
+    engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
+    auto* obj = t ? t->Object().GetComponent<GObject>() : nullptr;
+    if (!obj) continue;
+    t->SetParent(&Object().GetTransform());
+    holder.RevertObject(slot, obj);
+    last = std::max(last, slot);
+  }
+  engine::SceneRef<GameplayController> self(this);
+  if (record.HolderItems.empty()) {
+    GObject* obj = record.SelectItem.Get();
+    if (!obj) return;
+    engine::SceneRef<GObject> ref(obj);
+    // Only an object the throw really took out of the holder goes back on the board's list.
+    holder.ThrowTargetObjectOutHolder(obj, [self, ref](bool thrown) {
+      GameplayController* c = self.Get();
+      GObject* o = ref.Get();
+      if (!thrown || !c || !o) return;
+      if (GBoard* b = c->Board()) b->AddObject(o);
+    });
+    return;
+  }
+  GObject* back = nullptr;
+  if (GObject* picked = record.SelectItem.Get(); _factory && picked) {
+    if (engine::Transform* t = _factory->GetObject3D(picked->ID))
+      back = t->Object().GetComponent<GObject>();
+  } else if (_factory && !record.HolderItems.empty()) {
+    if (engine::Transform* t = _factory->GetObject3D(record.HolderItems.begin()->second))
+      back = t->Object().GetComponent<GObject>();
+  }
+  if (!back) return;
+  back->GetTransform().SetParent(&Object().GetTransform());
+  back->GetTransform().SetPosition(holder.GetSlotPosition(last + 1));
+  back->OnReset();
+  if (engine::RigidBody* body = back->Body()) body->SetVelocity({0, 0, GHolder::ThrowSpeed});
+  engine::SceneRef<GObject> ref(back);
+  StartRoutine(WaitFor(GHolder::ThrowSeconds, [self, ref] {
+    GameplayController* c = self.Get();
+    GObject* o = ref.Get();
+    if (c && o)
+      if (GBoard* b = c->Board()) b->AddObject(o);
+  }));
+}
 
 void GameplayController::SetAdBorderPosition(float offsetY) {
   PlayUI* ui = Screen();

@@ -74,6 +74,8 @@ class GameplayController : public engine::Component,
   static constexpr float CompleteDelay = 1.0f;
   // Unpaused seconds before a booster due for introduction is presented.
   static constexpr float IntroduceDelay = 0.5f;
+  // Levels up to this index highlight the hint group after some idle seconds.
+  static constexpr int AutoHintLastLevel = 3;
 
   // Asks the game flow to return to the home screen.
   std::function<void()> OnHome;
@@ -119,7 +121,10 @@ class GameplayController : public engine::Component,
   // destroys the board.
   void Exit();
 
-  // The play screen's handlers.
+  // The play screen's handlers. A booster with an empty stock opens the offer (play paused
+  // meanwhile); Hint picks the hint group, Time adds 60 s when its clock lands, Undo takes
+  // back the latest pick (refused, unspent, while a pick is on its way). Nothing happens
+  // once the attempt is over.
   void OnPauseTouched();
   void OnBooster(ResourceID type);
 
@@ -165,6 +170,9 @@ class GameplayController : public engine::Component,
   void StopCountdown();
   engine::Routine RoutineTimer();
   engine::Routine RoutineCheckUnlockBooster();
+  // Highlights the hint group after SecondForHint seconds of unpaused play without a touch;
+  // a touch takes the highlight off and starts the count again. Never picks, costs nothing.
+  engine::Routine RoutineHint();
   engine::Routine ProcessAddObjectToHolder(engine::SceneRef<GObject> obj, std::function<void()> cb);
   engine::Routine ProcessCollectHolder(engine::SceneRef<GObject> obj);
   void ProcessCheckComplete();
@@ -179,6 +187,10 @@ class GameplayController : public engine::Component,
   void OnContinue(TypeLose type);
   void OnWatchAd(TypeLose type);
   void ShowPauseMenu();
+  // Raises the attempt's counter, reports and takes one booster of `type`.
+  void SpendBooster(ResourceID type);
+  void UseHint(GBoard& board, GHolder& holder, PlayUI& ui);
+  void UseUndo(GHolder& holder);
 
   engine::Camera* _camera = nullptr;
   IObjectFactory* _factory = nullptr;
@@ -200,6 +212,8 @@ class GameplayController : public engine::Component,
   LevelData _backupLevelData;
   LevelData _levelData;
   float _currentTimer = 0;
+  // Seconds of play without a touch; kept from one level to the next.
+  float _timeShowHint = 0;
   bool _isOver = false;
   bool _isPause = false;
   int _stars = 0;

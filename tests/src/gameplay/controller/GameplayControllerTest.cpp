@@ -549,3 +549,182 @@ TEST_F(GameplayControllerTest, EffectsEndWithTheirAttempt) {
 
 }  // namespace
 }  // namespace gameplay_test
+
+namespace gameplay_test {
+namespace {
+
+// Every booster unlocked and introduced, with stock on the buttons.
+class GameplayBoosterTest : public GameplayControllerTest {
+ protected:
+  void Unlock() {
+    rig.profile->SetCurrentLevel(8);
+    for (auto type : {Game::ResourceID::Hint, Game::ResourceID::Time, Game::ResourceID::Undo}) {
+      rig.profile->SetIntroduceBooster(type);
+      rig.profile->SetCountBooster(type, 2);
+    }
+  }
+  void TapBooster(const char* name) { Tap("PlayUI", std::string("Footer/Boosters/") + name); }
+  int Stock(Game::ResourceID type) const { return rig.profile->GetCountBooster(type); }
+};
+
+TEST_F(GameplayBoosterTest, HintPicksTheGroupTheHolderWaitsFor) {
+  Unlock();
+  Load({Id(0), Id(1), Id(2)}, 300);
+  Pick(Id(1));
+  Pick(Id(1));
+  WaitIdle();
+  TapBooster("BtnHint");
+  EXPECT_EQ(Stock(Game::ResourceID::Hint), 1);
+  RunSeconds(Game::EffectManager::HintLiftSeconds + 0.1f);
+  WaitIdle();
+  RunFrames(2);
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  EXPECT_EQ(controller->Board()->ObjectCount(), 6u);
+  for (GObject* o : controller->Board()->Objects()) EXPECT_NE(o->ID, Id(1));
+  EXPECT_EQ(events.session.HintUsed, 1);
+  EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(),
+                       "TrackResourceEvent(decrease, Hint, use_item, 2, 1)"),
+            1);
+}
+
+TEST_F(GameplayBoosterTest, TimeAddsSixtySecondsWhenItsClockLands) {
+  Unlock();
+  Load({Id(0)}, 100);
+  TapBooster("BtnTime");
+  const float before = controller->CurrentTimer();
+  RunSeconds(Game::EffectManager::BonusTimeFlightSeconds - 0.2f);
+  EXPECT_LT(controller->CurrentTimer(), before);
+  RunSeconds(0.4f);
+  EXPECT_NEAR(controller->CurrentTimer(),
+              before - Game::EffectManager::BonusTimeFlightSeconds + Game::C::GameConfig::BonusTime,
+              0.3f);
+  EXPECT_EQ(events.session.TimeUsed, 1);
+}
+
+TEST_F(GameplayBoosterTest, UndoTakesBackTheLatestPick) {
+  struct Row {
+    const char* name;
+    int picks;  // of one identifier, the last one undone
+  };
+  for (const Row& row : {Row{"a pick that collected nothing", 1}, Row{"a completing pick", 3}}) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    events.session.OnReset();
+    Load({Id(0), Id(1)}, 300);
+    for (int j = 0; j < row.picks; ++j) Pick(Id(0));
+    WaitIdle();
+    RunSeconds(Game::EffectManager::StarFlightSeconds);
+    const int stars = controller->Stars();
+    TapBooster("BtnUndo");
+    RunSeconds(1.0f);
+    WaitIdle();
+    EXPECT_EQ(events.session.UndoUsed, 1);
+    EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), static_cast<size_t>(row.picks - 1));
+    // The undone object is back on the board; a collected group's two older members are
+    // back in the holder.
+    EXPECT_EQ(controller->Board()->ObjectCount(), static_cast<size_t>(7 - row.picks));
+    std::set<GObject*> listed;
+    for (GObject* o : controller->Board()->Objects()) {
+      EXPECT_TRUE(o->Object().ActiveInHierarchy()) << "a pooled object is listed";
+      EXPECT_TRUE(listed.insert(o).second) << "listed twice";
+    }
+    EXPECT_EQ(controller->Stars(), row.picks == 3 ? stars - 1 : stars);
+    EXPECT_TRUE(controller->RevertDatas().size() == static_cast<size_t>(row.picks - 1));
+  }
+}
+
+// Boosters asked for when they cannot act spend nothing.
+TEST_F(GameplayBoosterTest, ABoosterThatCannotActSpendsNothing) {
+  Unlock();
+  Load(Ids(8), 300);
+  Pick(Id(0));
+  WaitIdle();
+  // Undo while a later pick is still on its way (the object farthest from the holder flies
+  // long enough): refused, though an older pick has its record.
+  GObject* far = nullptr;
+  for (GObject* o : controller->Board()->Objects())
+    if (VisiblePoint(o) &&
+        (!far || o->GetTransform().Position().z > far->GetTransform().Position().z))
+      far = o;
+  ASSERT_NE(far, nullptr);
+  const Vector2 p = *VisiblePoint(far);
+  input.Down(p);
+  RunFrame();
+  input.Up(p);
+  RunFrame();
+  ASSERT_GT(controller->PicksUnderWay(), 0);
+  TapBooster("BtnUndo");
+  EXPECT_EQ(Stock(Game::ResourceID::Undo), 2);
+  WaitIdle();
+  EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), 2u);
+  EXPECT_EQ(controller->RevertDatas().size(), 2u);
+  // Every booster once the attempt is lost.
+  LoseByTime();
+  for (auto type : {Game::ResourceID::Hint, Game::ResourceID::Time, Game::ResourceID::Undo}) {
+    controller->OnBooster(type);
+    EXPECT_EQ(Stock(type), 2) << Game::ToString(type);
+  }
+  RunSeconds(2.0f);
+  EXPECT_EQ(controller->CurrentTimer(), 0.0f);
+  EXPECT_EQ(events.session.HintUsed + events.session.TimeUsed + events.session.UndoUsed, 0);
+}
+
+TEST_F(GameplayBoosterTest, AnEmptyStockOpensTheOfferWithPlayPaused) {
+  Unlock();
+  rig.profile->SetCountBooster(Game::ResourceID::Time, 0);
+  offer.holdCallbacks = true;
+  Load({Id(0)}, 300);
+  TapBooster("BtnTime");
+  EXPECT_EQ(offer.calls, (std::vector<std::string>{"ShowNotEnoughBooster(Time)"}));
+  EXPECT_TRUE(controller->IsPause());
+  offer.Finish();
+  RunSeconds(0.3f);
+  EXPECT_FALSE(controller->IsPause());
+  EXPECT_EQ(events.session.TimeUsed, 0);
+}
+
+}  // namespace
+}  // namespace gameplay_test
+
+namespace gameplay_test {
+namespace {
+
+TEST_F(GameplayControllerTest, TheFirstThreeLevelsHighlightTheHintGroupAfterFiveIdleSeconds) {
+  struct Row {
+    const char* name;
+    int index;
+    bool hints;
+  };
+  for (const Row& row : {Row{"level 3", 3, true}, Row{"level 4", 4, false}}) {
+    SCOPED_TRACE(row.name);
+    level.Index = row.index;
+    level.Board = Ids(3);
+    level.Duration = 300;
+    controller->LoadLevel(level, "home");
+    RunSeconds(GameplayController::LoadDelay);
+    // A touch on bare ground starts the idle count afresh.
+    const Vector2 ground{540, 0.5f * (460 + 230) + 40};
+    input.Down(ground);
+    RunFrame();
+    input.Up(ground);
+    RunFrame();
+    auto highlighted = [&] {
+      size_t n = 0;
+      for (GObject* o : controller->Board()->Objects()) n += o->IsHighlighted() ? 1 : 0;
+      return n;
+    };
+    RunSeconds(Game::C::TimeConfig::SecondForHint - 0.2f);
+    EXPECT_EQ(highlighted(), 0u);
+    RunSeconds(0.4f);
+    EXPECT_EQ(highlighted(), row.hints ? 3u : 0u);
+    // The next touch takes it off.
+    input.Down(ground);
+    RunFrame();
+    input.Up(ground);
+    RunFrame();
+    EXPECT_EQ(highlighted(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace gameplay_test
