@@ -5,6 +5,7 @@
 #include "src/gameplay/G7Holder.h"
 #include "src/gameplay/GBoard.h"
 #include "src/gameplay/GObject.h"
+#include "src/gameplay/GameplayController.h"
 #include "src/gameplay/InputHelper.h"
 #include "src/gameplay/PlayerController.h"
 
@@ -13,6 +14,7 @@ namespace Game {
 void RegisterGameplayComponents() {
   auto& registry = engine::ComponentRegistry::Instance();
   registry.Register<GObject>();
+  registry.Register<GameplayController>();
   registry.Register<EffectManager>();
   registry.Register<GBoard>();
   registry.Register<G7Holder>();

@@ -1,0 +1,898 @@
+#include "src/gameplay/GameplayController.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "engine/camera/Camera.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
+#include "engine/canvas/UiImage.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/World.h"
+#include "src/audio/SoundManager.h"
+#include "src/core/C.h"
+#include "src/flow/rules/EconomyRules.h"
+#include "src/flow/rules/IAdPlacements.h"
+#include "src/flow/rules/IBoosterOffer.h"
+#include "src/flow/rules/IGameplayEvents.h"
+#include "src/flow/rules/PlayerProfile.h"
+#include "src/gameplay/ComboController.h"
+#include "src/gameplay/EffectManager.h"
+#include "src/gameplay/G7Holder.h"
+#include "src/gameplay/GBoard.h"
+#include "src/gameplay/GHolder.h"
+#include "src/gameplay/GObject.h"
+#include "src/gameplay/PlayAreaAnchors.h"
+#include "src/gameplay/PlayerController.h"
+#include "src/objects/IObjectFactory.h"
+#include "src/screens/GameOverUI.h"
+#include "src/screens/MessageUI.h"
+#include "src/screens/PauseUI.h"
+#include "src/screens/PlayUI.h"
+#include "src/screens/QuitUI.h"
+#include "src/screens/RewardUI.h"
+#include "src/screens/UICombo.h"
+#include "src/screens/UnlockItemUI.h"
+#include "src/ui/UIManager.h"
+#include "src/util/GameUtils.h"
+
+namespace Game {
+
+namespace {
+
+using Velmoth::Common::UI::UIManager;
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::string_view LossResult(TypeLose type) {
+  return type == TypeLose::FullHolder ? "no_more_move" : "time_up";
+}
+
+template <class T>
+T* Instantiate(const char* path, engine::SceneObject& parent) {
+  auto made =
+      engine::Resources::InstantiateTemplate(path, &parent.GetTransform(), &parent.GetWorld());
+  if (!made) {
+    engine::Log::Error("GameplayController: {}", made.ErrorMessage());
+    return nullptr;
+  }
+  T* component = (*made)->GetComponent<T>();
+  if (!component) engine::Log::Error("GameplayController: {} has no component it needs", path);
+  return component;
+}
+
+}  // namespace
+
+GameplayController::GameplayController() = default;
+GameplayController::~GameplayController() = default;
+
+GBoard* GameplayController::Board() const {
+  return _board.Get();
+}
+GHolder* GameplayController::Holder() const {
+  return _holder.Get();
+}
+PlayerController* GameplayController::Player() const {
+  return _playerController.Get();
+}
+PlayUI* GameplayController::Screen() const {
+  return _playUI.Get();
+}
+EffectManager* GameplayController::Effects() const {
+  return _effects.Get();
+}
+
+void GameplayController::Setup(engine::Camera* camera, IObjectFactory* factory, GameMode mode,
+                               const GameplayServices& services) {
+  VELMOTH_ASSERT(services.Profile && services.Economy && services.Ads && services.Events &&
+                     services.BoosterOffer,
+                 "GameplayController::Setup needs every service");
+  _camera = camera;
+  _factory = factory;
+  _mode = mode;
+  _services = services;
+
+  GBoard* board = Instantiate<GBoard>("Gameplay/BoardGroup", Object());
+  _board = board;
+  if (board) _playerController = board->Object().GetComponentInChildren<PlayerController>();
+  if (mode == GameMode::SevenSlot)
+    _holder = static_cast<GHolder*>(Instantiate<G7Holder>("Gameplay/Holders/G7Holder", Object()));
+  EffectManager* effects = Instantiate<EffectManager>("Gameplay/EffectManager", Object());
+  _effects = effects;
+  UIManager* manager = UIManager::Instance();
+  VELMOTH_ASSERT(manager, "GameplayController::Setup needs the screen manager");
+  if (effects) {
+    effects->Setup(this);
+    effects->SetCameraUI(manager->CameraUI());
+  }
+
+  PlayUI* playUI = manager->ShowUIOnTop<PlayUI>("PlayUI");
+  _playUI = playUI;
+  VELMOTH_ASSERT(playUI, "GameplayController::Setup: the play screen did not load");
+  engine::SceneRef<GameplayController> self(this);
+  playUI->Setup(
+      *_services.Profile, *_services.Economy,
+      [self] {
+        if (auto* c = self.Get()) c->OnPauseTouched();
+      },
+      [self](ResourceID type) {
+        if (auto* c = self.Get()) c->OnBooster(type);
+      });
+  playUI->OnExportLevel = [] {};
+
+  const PlayAreaAnchors anchors = Anchors();
+  if (board) board->Setup(this, anchors);
+  if (GHolder* holder = Holder()) {
+    holder->Setup(this, anchors.BlockHolder);
+    holder->PlaySfxThrowObject = [] {
+      if (auto* sound = SoundManager::Instance()) sound->PlaySfxThrowObject();
+    };
+  }
+  if (PlayerController* player = Player()) {
+    player->Setup(this, board);
+    player->IsUIInteractable = [] {
+      UIManager* m = UIManager::Instance();
+      return !m || m->IsUIInteractable();
+    };
+  }
+  _comboController = std::make_unique<ComboController>(playUI->ComboUI, [](int n) {
+    if (auto* sound = SoundManager::Instance()) sound->PlaySfxCombo(n);
+  });
+}
+
+PlayAreaAnchors GameplayController::Anchors() const {
+  PlayAreaAnchors a;
+  PlayUI* ui = Screen();
+  if (!ui) return a;
+  a.BlockUp = ui->ScreenPointOf(ui->BlockUp);
+  a.BlockLeft = ui->ScreenPointOf(ui->BlockLeft);
+  a.BlockDown = ui->ScreenPointOf(ui->BlockDown);
+  a.BlockRight = ui->ScreenPointOf(ui->BlockRight);
+  a.BlockHolder = ui->ScreenPointOf(ui->BlockHolder);
+  return a;
+}
+
+void GameplayController::LoadLevel(const LevelData& levelData, std::string source) {
+  ReleaseGame();
+  StartRoutine(WaitFor(LoadDelay, [this, level = levelData, source = std::move(source)] {
+    LoadStep(level, source);
+  }));
+}
+
+void GameplayController::LoadStep(const LevelData& levelData, const std::string& source) {
+  // Everything of the attempt before goes: its timed steps and its effects, whose landing
+  // callbacks would otherwise reach into this attempt.
+  StopAllRoutines();
+  _pendingResumes.clear();
+  _picksUnderWay = 0;
+  if (EffectManager* effects = Effects()) effects->StopAllEffects();
+  _services.Events->TrackGameStart(levelData.Index, source);
+  _services.Events->GameSession().Level = levelData.Index;
+  _backupLevelData = GameUtils::Clone(levelData);
+  _levelData = GameUtils::Clone(levelData);
+  if (PlayUI* ui = Screen()) ui->LoadLevel(levelData.Index);
+  if (_levelData.IsTutorial()) InitTutorial();
+
+  GBoard* board = Board();
+  for (const std::string& id : _levelData.Board) {
+    for (int j = 0; j < C::GameConfig::CountMatch; ++j) {
+      engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
+      if (!t) {
+        engine::Log::Error("GameplayController: no object for identifier '{}' of level {}", id,
+                           _levelData.Index);
+        continue;
+      }
+      t->Object().SetName("Object_" + id);
+      t->SetParent(&Object().GetTransform());
+      t->SetLocalScale(engine::Vector3(1));
+      auto* obj = t->Object().GetComponent<GObject>();
+      if (board && obj) board->AddObject(obj);
+      const engine::Vector3 c = board ? board->CenterBoard : engine::Vector3(0);
+      t->SetLocalPosition({c.x + engine::Random::Range(-3.0f, 3.0f),
+                           engine::Random::Range(1.0f, 5.0f),
+                           c.z + engine::Random::Range(-3.0f, 3.0f)});
+    }
+  }
+  _currentTimer = static_cast<float>(_levelData.Duration);
+  OnReset();
+}
+
+void GameplayController::OnReset() {
+  _stars = 0;
+  _isOver = false;
+  ResumeGame();
+  _revertDatas.clear();
+  if (_comboController) _comboController->Reset();
+  if (PlayUI* ui = Screen()) {
+    ui->Reset();
+    ui->EnableTutorial(TutorialRunning());
+    ui->UpdateDuration(PlayUI::RoundSeconds(_currentTimer));
+  }
+  StopCountdown();
+  if (_levelData.Duration > 0) StartCountdown();
+  if (GHolder* holder = Holder()) holder->Reset();
+  if (PlayerController* player = Player()) player->Reset();
+  if (_services.Profile->CurrentLevel() >= C::AdsConfig::AdsGameCompleteCondition) {
+    _services.Ads->RequestInterstitial();
+    _services.Ads->StartRequestBanner(0.5f);
+  }
+  _services.Ads->RequestRewardedAd();
+  if (_levelData.IsTutorial()) return;
+  if (_routineIntroduce.IsRunning()) StopRoutine(_routineIntroduce);
+  _routineIntroduce = StartRoutine(RoutineCheckUnlockBooster());
+  if (_levelData.Index <= AutoHintLastLevel) _routineAutoHint = StartRoutine(RoutineHint());
+}
+
+engine::Routine GameplayController::RoutineHint() {
+  bool showing = false;
+  std::vector<engine::SceneRef<GObject>> remembered;
+  engine::Input& input = GetWorld().System<engine::Input>();
+  while (true) {
+    if (!_isOver && !_isPause && !showing) _timeShowHint += engine::Time::DeltaTime();
+    if (input.TouchCount() > 0) {
+      _timeShowHint = 0;
+      showing = false;
+      for (const auto& ref : remembered)
+        if (GObject* o = ref.Get()) o->EnableHighlight(false);
+      remembered.clear();
+    }
+    GBoard* board = Board();
+    GHolder* holder = Holder();
+    if (_timeShowHint >= static_cast<float>(C::TimeConfig::SecondForHint) && !showing && board &&
+        holder) {
+      showing = true;
+      _timeShowHint = 0;
+      const std::vector<GObject*> hint = board->GetHintObjects(holder->GetHintObjectID());
+      remembered.assign(hint.begin(), hint.end());
+      if (!hint.empty() && static_cast<int>(hint.size()) <= holder->GetRemainingSlot())
+        for (GObject* o : hint) o->EnableHighlight(true);
+    }
+    co_await engine::NextFrame();
+  }
+}
+
+void GameplayController::ResumeGame() {
+  _pendingResumes.erase(std::remove_if(_pendingResumes.begin(), _pendingResumes.end(),
+                                       [](const engine::RoutineHandle& h) { return h.IsDone(); }),
+                        _pendingResumes.end());
+  _pendingResumes.push_back(StartRoutine(WaitFor(ResumeDelay, [this] {
+    _isPause = false;
+    if (_comboController) _comboController->SetPause(false);
+  })));
+}
+
+void GameplayController::PauseGame() {
+  // A resume asked for before this pause must not end it.
+  for (const engine::RoutineHandle& h : _pendingResumes)
+    if (h.IsRunning()) StopRoutine(h);
+  _pendingResumes.clear();
+  ++_pauseCount;
+  _isPause = true;
+  if (_comboController) _comboController->SetPause(true);
+}
+
+void GameplayController::ReleaseGame() {
+  if (GBoard* board = Board()) board->ClearObjects();
+  if (GHolder* holder = Holder()) holder->StoreObject3Ds();
+}
+
+void GameplayController::StoreObject3Ds() {
+  if (GBoard* board = Board()) board->ClearObjects();
+}
+
+void GameplayController::AddStars(int stars) {
+  _stars += stars;
+  if (PlayUI* ui = Screen()) ui->SetStars(_stars);
+}
+
+void GameplayController::AddTime(float seconds) {
+  _currentTimer = std::max(0.0f, _currentTimer + seconds);
+}
+
+void GameplayController::StartCountdown() {
+  _routineTime = StartRoutine(RoutineTimer());
+}
+
+void GameplayController::StopCountdown() {
+  if (_routineTime.IsRunning()) StopRoutine(_routineTime);
+  _routineTime = {};
+}
+
+engine::Routine GameplayController::RoutineTimer() {
+  while (true) {
+    if (_isOver) co_return;
+    if (_currentTimer > 0) {
+      if (!_isPause) _currentTimer = std::max(0.0f, _currentTimer - engine::Time::DeltaTime());
+      if (PlayUI* ui = Screen()) ui->UpdateDuration(PlayUI::RoundSeconds(_currentTimer));
+      co_await engine::NextFrame();
+      continue;
+    }
+    // The countdown reached 0 on the frame before: the time is up.
+    _isOver = true;
+    _currentTimer = 0;
+    if (PlayUI* ui = Screen()) ui->UpdateDuration(0);
+    _routineTime = {};
+    GameOver(TypeLose::TimerUp);
+    co_return;
+  }
+}
+
+engine::Routine GameplayController::WaitFor(float delay, std::function<void()> cb) {
+  co_await engine::Seconds(delay);
+  if (cb) cb();
+}
+
+engine::Routine GameplayController::WaitUntilClosed(engine::ObjectId screen,
+                                                    std::function<void()> cb) {
+  engine::World& world = GetWorld();
+  engine::Until closed{[&world, screen] {
+    engine::SceneObject* o = world.FindById(screen);
+    return !o || !o->ActiveInHierarchy();
+  }};
+  co_await closed;
+  if (cb) cb();
+}
+
+void GameplayController::SelectObject3D(GObject* objSelected) {
+  GHolder* holder = Holder();
+  if (!holder || !objSelected || !holder->CanAddObject()) return;
+  StartRoutine(ProcessAddObjectToHolder(objSelected, {}));
+}
+
+engine::Routine GameplayController::ProcessAddObjectToHolder(engine::SceneRef<GObject> ref,
+                                                             std::function<void()> cb) {
+  GObject* obj = ref.Get();
+  GHolder* holder = Holder();
+  if (!obj || !holder) co_return;
+  auto arrived = std::make_shared<bool>(false);
+  if (!holder->AddObject(obj, [arrived] { *arrived = true; })) co_return;
+  obj->EnableCollider(false);
+  obj->EnableTouch(false);
+  if (GBoard* board = Board()) board->RemoveObject(obj);
+  ++_picksUnderWay;
+  // Awaiters are named, not temporaries of the co_await: the compiler destroys a temporary
+  // awaiter holding a heap-allocated condition twice.
+  engine::Until arrivedOrGone{[arrived, ref] { return *arrived || !ref; }};
+  co_await arrivedOrGone;
+  if (auto* sound = SoundManager::Instance()) sound->PlaySfxAddedObject();
+  if (cb) cb();
+  // Its own routine on this controller, stopped with the others.
+  StartRoutine(ProcessCollectHolder(ref));
+}
+
+engine::Routine GameplayController::ProcessCollectHolder(engine::SceneRef<GObject> ref) {
+  RevertData record;
+  record.SelectItem = ref;
+  GHolder* holder = Holder();
+  GObject* obj = ref.Get();
+  if (holder && obj && holder->CanMatchInHolder()) {
+    std::vector<int> indexs;
+    std::vector<GObject*> group = holder->GetCollectableObjects(obj, indexs);
+    if (!group.empty()) {
+      // The group's members go back to the factory during the animation: keep what the
+      // undo needs of them now.
+      std::map<int, std::string> older;
+      for (size_t k = 0; k < group.size() && older.size() < 2; ++k)
+        if (group[k] != obj) older[indexs[k]] = group[k]->ID;
+      auto centre = std::make_shared<std::optional<engine::Vector3>>();
+      engine::SceneRef<GHolder> holderRef(holder);
+      holder->StartRoutine(holder->RoutineCollectObject(
+          _factory, group, [centre](engine::Vector3 c) { *centre = c; }));
+      engine::Until collected{[centre, holderRef] { return centre->has_value() || !holderRef; }};
+      co_await collected;
+      if (centre->has_value()) {
+        if (auto* sound = SoundManager::Instance()) sound->PlayVibrate();
+        if (_comboController) _comboController->AddCombo(0, false);
+        if (GHolder* h = Holder()) h->SortingHolderObjects();
+        if (EffectManager* effects = Effects()) effects->PlayCollectEffect(**centre);
+        const int n = _comboController ? _comboController->GetCombo() : 1;
+        CalculateStars(n, **centre);
+        record.Stars = n;
+        record.HolderItems = std::move(older);
+      }
+    }
+  }
+  _revertDatas.push_back(std::move(record));
+  --_picksUnderWay;
+  ProcessCheckComplete();
+}
+
+void GameplayController::ProcessCheckComplete() {
+  if (_isOver) return;
+  GBoard* board = Board();
+  GHolder* holder = Holder();
+  if (!board || !holder) return;
+  if (board->ObjectCount() > 0 || !holder->IsEmpty()) {
+    PlayUI* ui = Screen();
+    if (holder->IsFull()) {
+      // A full holder is a loss only once nothing more can free a slot: a pick still on
+      // its way may complete a group.
+      if (_picksUnderWay == 0 && !holder->CanMatchInHolder()) GameOver(TypeLose::FullHolder);
+    } else if (holder->GetRemainingSlot() <= 1) {
+      const std::vector<GObject*> hint = board->GetHintObjects(holder->GetHintObjectID());
+      if (!hint.empty() && static_cast<int>(hint.size()) <= holder->GetRemainingSlot() && ui)
+        ui->EnableHintBooster(ResourceID::Hint, true);
+    } else if (ui) {
+      ui->EnableHintBooster(ResourceID::Hint, false);
+    }
+    return;
+  }
+  _isOver = true;
+  StartRoutine(RoutineWin());
+}
+
+engine::Routine GameplayController::RoutineWin() {
+  const int bonus = static_cast<int>(std::floor(_currentTimer / C::GameConfig::StarPerSecond));
+  auto landed = std::make_shared<int>(0);
+  EffectManager* effects = Effects();
+  PlayUI* ui = Screen();
+  if (effects && ui && ui->TextDuration && ui->TransformStar) {
+    const engine::Vector3 from = ui->TextDuration->GetTransform().Position();
+    const engine::Vector3 to = ui->TransformStar->GetTransform().Position();
+    for (int k = 0; k < bonus; ++k)
+      effects->PlayEffectAddStar(static_cast<float>(k) * BonusStarStagger, from, to,
+                                 [this, landed] {
+                                   AddStars(1);
+                                   ++*landed;
+                                 });
+  } else {
+    AddStars(bonus);
+    *landed = bonus;
+  }
+  engine::Until allLanded{[landed, bonus] { return *landed >= bonus; }};
+  co_await allLanded;
+  co_await engine::Seconds(CompleteDelay);
+  if (OnLevelCompleted) OnLevelCompleted(_levelData, _stars);
+}
+
+engine::Vector3 GameplayController::ToUIWorld(const engine::Vector3& gameplayWorld) const {
+  UIManager* manager = UIManager::Instance();
+  engine::Camera* ui = manager ? manager->CameraUI() : nullptr;
+  if (!_camera || !ui) return gameplayWorld;
+  engine::Vector3 screen = _camera->WorldToScreenPoint(gameplayWorld);
+  screen.z = 0;
+  return ui->ScreenToWorldPoint(screen);
+}
+
+void GameplayController::CalculateStars(int stars, const engine::Vector3& centre) {
+  EffectManager* effects = Effects();
+  PlayUI* ui = Screen();
+  if (!effects || !ui || !ui->TransformStar) {
+    AddStars(stars);
+    return;
+  }
+  const engine::Vector3 from = ToUIWorld(centre);
+  const engine::Vector3 to = ui->TransformStar->GetTransform().Position();
+  for (int i = 0; i < stars; ++i)
+    effects->PlayEffectAddStar(static_cast<float>(i) * BonusStarStagger, from, to,
+                               [this] { AddStars(1); });
+}
+
+void GameplayController::GameOver(TypeLose type) {
+  // The timed work of play stops; picks and collections already under way finish, so no
+  // object is left stranded between the board and the holder.
+  StopCountdown();
+  if (_routineAutoHint.IsRunning()) StopRoutine(_routineAutoHint);
+  if (_routineIntroduce.IsRunning()) StopRoutine(_routineIntroduce);
+  _routineAutoHint = {};
+  _routineIntroduce = {};
+  _services.Events->GameSession().StarCollected = _stars;
+  _isOver = true;
+  _hasShowReward = false;
+  _coinWatchAd = _services.Economy->GetRewardWatchAd();
+  _priceRevive = _services.Economy->GetRevivePrice();
+  ShowGameOverScreen(type);
+}
+
+void GameplayController::ShowGameOverScreen(TypeLose type) {
+  UIManager* manager = UIManager::Instance();
+  auto* screen = manager ? manager->ShowUIOnTop<GameOverUI>(GameOverUI::Name) : nullptr;
+  if (!screen) {
+    RestartAfterLoss(type);
+    return;
+  }
+  engine::SceneRef<GameplayController> self(this);
+  screen->Setup(
+      type, _services.Profile->Coin(), _priceRevive, _coinWatchAd, _services.Ads->GetAdRemaining(),
+      [self, type] {
+        if (auto* c = self.Get()) c->RestartAfterLoss(type);
+      },
+      [self](TypeLose t) {
+        if (auto* c = self.Get()) c->OnContinue(t);
+      },
+      [self, type] {
+        if (auto* c = self.Get()) c->OnWatchAd(type);
+      });
+}
+
+void GameplayController::TrackLoss(TypeLose type) {
+  _services.Events->TrackGameEnd(LossResult(type));
+}
+
+void GameplayController::RestartAfterLoss(TypeLose type) {
+  TrackLoss(type);
+  engine::SceneRef<GameplayController> self(this);
+  if (!_hasShowReward) {
+    if (_services.Ads->CanShownInterstitialAd(C::AdsConfig::AdsGameOverCondition)) {
+      _services.Ads->ShowInterstitial("intersitial_game_over", [self] {
+        if (auto* c = self.Get()) c->LoadLevel(c->_backupLevelData, "game_over");
+      });
+      return;
+    }
+    _services.Ads->RequestInterstitial();
+  }
+  LoadLevel(_backupLevelData, "game_over");
+}
+
+void GameplayController::OnContinue(TypeLose type) {
+  PlayerProfile& profile = *_services.Profile;
+  UIManager* manager = UIManager::Instance();
+  if (profile.Coin() < _priceRevive) {
+    TrackLoss(type);
+    auto* message = manager ? manager->ShowUIOnTop<MessageUI>(MessageUI::Name) : nullptr;
+    if (!message) {
+      LoadLevel(_backupLevelData, "game_over");
+      return;
+    }
+    message->Setup("Not enough coin!", "OK");
+    engine::SceneRef<GameplayController> self(this);
+    message->OnClose = [self] {
+      if (auto* c = self.Get()) c->LoadLevel(c->_backupLevelData, "game_over");
+    };
+    return;
+  }
+  const int before = profile.Coin();
+  _services.Events->TrackResourceEvent("decrease", ResourceID::Coin,
+                                       "revive_" + LowerCase(ToString(type)), before,
+                                       before - _priceRevive);
+  profile.SetCoin(before - _priceRevive);
+  profile.BoardcastCoinChanged();
+  StartRoutine(WaitFor(ResumeDelay, [this] { _isOver = false; }));
+  ReviveGame(type);
+}
+
+void GameplayController::OnWatchAd(TypeLose type) {
+  IAdPlacements& ads = *_services.Ads;
+  if (!ads.IsRewardedAdLoaded()) return;
+  engine::SceneRef<GameplayController> self(this);
+  ads.ShowRewardedAd("rewarded_game_over", [self, type](bool earned) {
+    GameplayController* c = self.Get();
+    if (!earned || !c) return;
+    c->_hasShowReward = true;
+    PlayerProfile& profile = *c->_services.Profile;
+    const int before = profile.Coin();
+    c->_services.Events->TrackResourceEvent("increase", ResourceID::Coin,
+                                            "revive_" + LowerCase(ToString(type)) + "_ad", before,
+                                            before + c->_coinWatchAd);
+    profile.SetCoin(before + c->_coinWatchAd);
+    UIManager* manager = UIManager::Instance();
+    auto* reward = manager ? manager->ShowUIOnTop<RewardUI>(RewardUI::Name) : nullptr;
+    PlayerProfile* p = &profile;
+    if (!reward) {
+      p->BoardcastCoinChanged();
+      return;
+    }
+    reward->Setup({{ResourceID::Coin, c->_coinWatchAd}}, [p] { p->BoardcastCoinChanged(); });
+  });
+}
+
+void GameplayController::ReviveGame(TypeLose type) {
+  TrackGameSessionData& session = _services.Events->GameSession();
+  if (type == TypeLose::TimerUp) {
+    ++session.TimeUp;
+    AddTime(C::GameConfig::BonusTime);
+    StartRoutine(WaitFor(0.5f, [this] {
+      _isOver = false;
+      if (!_routineTime.IsRunning()) StartCountdown();
+    }));
+    return;
+  }
+  ++session.NoMoreMove;
+  GHolder* holder = Holder();
+  if (!holder) return;
+  engine::SceneRef<GameplayController> self(this);
+  holder->ThrowAllObjectsOutHolder([self](std::vector<GObject*> thrown) {
+    GameplayController* c = self.Get();
+    if (!c) return;
+    if (GBoard* board = c->Board())
+      for (GObject* o : thrown) board->AddObject(o);
+    // The countdown a full holder stopped goes on once play is back.
+    if (c->_levelData.Duration > 0 && !c->_isOver && !c->_routineTime.IsRunning())
+      c->StartCountdown();
+  });
+}
+
+void GameplayController::OnPauseTouched() {
+  PauseGame();
+  ShowPauseMenu();
+}
+
+void GameplayController::ShowPauseMenu() {
+  UIManager* manager = UIManager::Instance();
+  auto* pause = manager ? manager->ShowUIOnTop<PauseUI>(PauseUI::Name) : nullptr;
+  if (!pause) {
+    ResumeGame();
+    return;
+  }
+  engine::SceneRef<GameplayController> self(this);
+  auto withAd = [self](std::function<void(GameplayController&)> then) {
+    GameplayController* c = self.Get();
+    if (!c) return;
+    IAdPlacements& ads = *c->_services.Ads;
+    if (ads.CanShownInterstitialAd(C::AdsConfig::AdsGameOverCondition)) {
+      ads.ShowInterstitial("intersitial_pause", [self, then] {
+        if (auto* g = self.Get()) then(*g);
+      });
+      return;
+    }
+    ads.RequestInterstitial();
+    then(*c);
+  };
+  pause->Setup(
+      [self] {
+        if (auto* c = self.Get()) c->ResumeGame();
+      },
+      [self, withAd] {
+        UIManager* m = UIManager::Instance();
+        auto* quit = m ? m->ShowUIOnTop<QuitUI>(QuitUI::Name) : nullptr;
+        if (!quit) {
+          if (auto* c = self.Get()) c->ResumeGame();
+          return;
+        }
+        quit->Setup(
+            [withAd] {
+              withAd([](GameplayController& c) { c.LoadLevel(c._backupLevelData, "restart"); });
+            },
+            [self] {
+              if (auto* c = self.Get()) c->ResumeGame();
+            });
+      },
+      [withAd] {
+        withAd([](GameplayController& c) {
+          if (c.OnHome) c.OnHome();
+        });
+      },
+      [self] {
+        // The pause screen has just shown the guide: play stays paused until it closes.
+        GameplayController* c = self.Get();
+        if (!c) return;
+        UIManager* m = UIManager::Instance();
+        engine::SceneObject* guide = m ? m->GetLoadedUI("TutorialUI") : nullptr;
+        if (!guide) {
+          c->ResumeGame();
+          return;
+        }
+        c->StartRoutine(c->WaitUntilClosed(guide->Id(), [self] {
+          if (auto* g = self.Get()) g->ResumeGame();
+        }));
+      });
+}
+
+engine::Routine GameplayController::RoutineCheckUnlockBooster() {
+  float rest = IntroduceDelay;
+  while (rest >= 0) {
+    if (!_isPause) rest -= engine::Time::DeltaTime();
+    co_await engine::NextFrame();
+  }
+  PlayUI* ui = Screen();
+  const ResourceID type = ui ? ui->GetBoosterUnlock() : ResourceID::None;
+  if (type == ResourceID::None) co_return;
+  PauseGame();
+  const uint64_t pause = _pauseCount;
+  UIManager* manager = UIManager::Instance();
+  auto* unlock = manager ? manager->ShowUIOnTop<UnlockItemUI>(UnlockItemUI::Name) : nullptr;
+  if (!unlock) {
+    ResumeGame();
+    co_return;
+  }
+  engine::SceneRef<GameplayController> self(this);
+  engine::SceneRef<UnlockItemUI> unlockRef(unlock);
+  unlock->Setup(type, [self, unlockRef, type, pause] {
+    GameplayController* c = self.Get();
+    PlayUI* playUI = c ? c->Screen() : nullptr;
+    if (!playUI) return;
+    engine::Vector3 start = playUI->GetBoosterPosition(type);
+    if (UnlockItemUI* screen = unlockRef.Get(); screen && screen->Icon) {
+      start = screen->Icon->GetTransform().Position();
+      screen->Icon->Object().SetActive(false);
+    }
+    playUI->PlayIntroduceBooster(type, start, [self, type, pause] {
+      GameplayController* g = self.Get();
+      if (!g) return;
+      // A pause since the introduction began (the menu) is the player's: it holds.
+      if (g->_pauseCount == pause) g->ResumeGame();
+      g->_services.Economy->SetIntroduceBooster(type);
+      if (PlayUI* p = g->Screen()) p->CheckUnlockBooster(type);
+    });
+  });
+}
+
+void GameplayController::SpendBooster(ResourceID type) {
+  TrackGameSessionData& session = _services.Events->GameSession();
+  if (type == ResourceID::Hint) ++session.HintUsed;
+  if (type == ResourceID::Time) ++session.TimeUsed;
+  if (type == ResourceID::Undo) ++session.UndoUsed;
+  PlayerProfile& profile = *_services.Profile;
+  const int stock = profile.GetCountBooster(type);
+  _services.Events->TrackResourceEvent("decrease", type, "use_item", stock, stock - 1);
+  profile.AddBooster(type, -1);
+  profile.BoardcastBoosterChanged(type);
+}
+
+void GameplayController::OnBooster(ResourceID type) {
+  // Once the attempt is over a booster has nothing left to act on.
+  if (_isOver) return;
+  if (_services.Profile->GetCountBooster(type) < 1) {
+    PauseGame();
+    engine::SceneRef<GameplayController> self(this);
+    _services.BoosterOffer->ShowNotEnoughBooster(type, [self] {
+      if (auto* c = self.Get()) c->ResumeGame();
+    });
+    return;
+  }
+  GBoard* board = Board();
+  GHolder* holder = Holder();
+  PlayUI* ui = Screen();
+  if (!board || !holder || !ui) return;
+  switch (type) {
+    case ResourceID::Hint:
+      UseHint(*board, *holder, *ui);
+      break;
+    case ResourceID::Time: {
+      SpendBooster(type);
+      engine::SceneRef<GameplayController> self(this);
+      auto added = [self] {
+        if (auto* c = self.Get()) c->AddTime(C::GameConfig::BonusTime);
+      };
+      EffectManager* effects = Effects();
+      if (effects && ui->TextDuration)
+        effects->PlayBonusTimeEffect(ui->GetBoosterPosition(ResourceID::Time),
+                                     ui->TextDuration->GetTransform().Position(), added);
+      else
+        added();
+      break;
+    }
+    case ResourceID::Undo:
+      UseUndo(*holder);
+      break;
+    default:
+      break;
+  }
+}
+
+void GameplayController::UseHint(GBoard& board, GHolder& holder, PlayUI& ui) {
+  const std::vector<GObject*> objects = board.GetHintObjects(holder.GetHintObjectID());
+  if (objects.empty() || static_cast<int>(objects.size()) > holder.GetRemainingSlot()) return;
+  SpendBooster(ResourceID::Hint);
+  ui.EnableTouchBooster(ResourceID::Hint, false);
+  std::vector<engine::SceneRef<GObject>> refs(objects.begin(), objects.end());
+  engine::SceneRef<GameplayController> self(this);
+  auto pick = [self, refs] {
+    GameplayController* c = self.Get();
+    if (!c) return;
+    auto arrived = std::make_shared<size_t>(0);
+    const size_t count = refs.size();
+    for (const auto& ref : refs)
+      c->StartRoutine(c->ProcessAddObjectToHolder(ref, [self, arrived, count] {
+        if (++*arrived < count) return;
+        if (auto* g = self.Get())
+          if (PlayUI* p = g->Screen()) p->EnableTouchBooster(ResourceID::Hint, true);
+      }));
+  };
+  if (EffectManager* effects = Effects())
+    effects->PlayHintEffect(objects, pick);
+  else
+    pick();
+}
+
+void GameplayController::UseUndo(GHolder& holder) {
+  if (_revertDatas.empty()) return;
+  // A pick on its way has no record yet and holds a slot a restored object may need: the
+  // undo is refused, and nothing is spent.
+  if (_picksUnderWay > 0) return;
+  RevertData record = std::move(_revertDatas.back());
+  _revertDatas.pop_back();
+  SpendBooster(ResourceID::Undo);
+  AddStars(-record.Stars);
+  int last = 0;
+  for (const auto& [slot, id] : record.HolderItems) {
+    engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
+    auto* obj = t ? t->Object().GetComponent<GObject>() : nullptr;
+    if (!obj) continue;
+    t->SetParent(&Object().GetTransform());
+    holder.RevertObject(slot, obj);
+    last = std::max(last, slot);
+  }
+  engine::SceneRef<GameplayController> self(this);
+  if (record.HolderItems.empty()) {
+    GObject* obj = record.SelectItem.Get();
+    if (!obj) return;
+    engine::SceneRef<GObject> ref(obj);
+    // Only an object the throw really took out of the holder goes back on the board's list.
+    holder.ThrowTargetObjectOutHolder(obj, [self, ref](bool thrown) {
+      GameplayController* c = self.Get();
+      GObject* o = ref.Get();
+      if (!thrown || !c || !o) return;
+      if (GBoard* b = c->Board()) b->AddObject(o);
+    });
+    return;
+  }
+  GObject* back = nullptr;
+  if (GObject* picked = record.SelectItem.Get(); _factory && picked) {
+    if (engine::Transform* t = _factory->GetObject3D(picked->ID))
+      back = t->Object().GetComponent<GObject>();
+  } else if (_factory && !record.HolderItems.empty()) {
+    if (engine::Transform* t = _factory->GetObject3D(record.HolderItems.begin()->second))
+      back = t->Object().GetComponent<GObject>();
+  }
+  if (!back) return;
+  back->GetTransform().SetParent(&Object().GetTransform());
+  back->GetTransform().SetPosition(holder.GetSlotPosition(last + 1));
+  back->OnReset();
+  if (engine::RigidBody* body = back->Body()) body->SetVelocity({0, 0, GHolder::ThrowSpeed});
+  engine::SceneRef<GObject> ref(back);
+  StartRoutine(WaitFor(GHolder::ThrowSeconds, [self, ref] {
+    GameplayController* c = self.Get();
+    GObject* o = ref.Get();
+    if (c && o)
+      if (GBoard* b = c->Board()) b->AddObject(o);
+  }));
+}
+
+void GameplayController::SetAdBorderPosition(float offsetY) {
+  PlayUI* ui = Screen();
+  if (!ui) return;
+  ui->SetAdBorderPosition(offsetY);
+  const PlayAreaAnchors anchors = Anchors();
+  if (GHolder* holder = Holder()) holder->UpdatePosition(anchors.BlockHolder);
+  if (GBoard* board = Board()) board->UpdatePositon(anchors);
+}
+
+void GameplayController::Exit() {
+  StopAllRoutines();
+  _pendingResumes.clear();
+  ReleaseGame();
+  if (EffectManager* effects = Effects()) effects->StopAllEffects();
+  // The combo counter drives the play screen's widget: it goes before the screen.
+  _comboController.reset();
+  if (PlayUI* ui = Screen())
+    if (UIManager* manager = UIManager::Instance()) manager->ReleaseUI(ui, true);
+  _playUI = nullptr;
+  if (GBoard* board = Board()) GetWorld().Destroy(&board->Object());
+  _board = nullptr;
+  _playerController = nullptr;
+}
+
+void GameplayController::HideHighlightObjects() {
+  if (EffectManager* effects = Effects()) effects->HideHighlightSelect();
+}
+
+void GameplayController::HighlightObjectIndex(int) {
+  // The tutorial's objects are registered by the tutorial, which InitTutorial creates.
+}
+
+void GameplayController::RunRoutine(engine::Routine routine) {
+  StartRoutine(std::move(routine));
+}
+
+void GameplayController::FinishTutorial() {
+  _services.Events->TrackTutorialComplete();
+  HideHighlightObjects();
+}
+
+}  // namespace Game

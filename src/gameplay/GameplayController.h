@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/SceneRef.h"
+#include "src/core/GameMode.h"
+#include "src/core/ResourceID.h"
+#include "src/core/TypeLose.h"
+#include "src/gameplay/IGameController.h"
+#include "src/gameplay/ITutorialDirector.h"
+#include "src/gameplay/RevertData.h"
+#include "src/levels/LevelData.h"
+
+namespace engine {
+class Camera;
+}
+
+namespace Game {
+
+class ComboController;
+class EconomyRules;
+class EffectManager;
+class GBoard;
+class GHolder;
+class GObject;
+class IAdPlacements;
+class IBoosterOffer;
+class IGameplayEvents;
+class PlayerController;
+class PlayerProfile;
+class PlayUI;
+struct PlayAreaAnchors;
+
+// The services of the game flow that play uses; all must outlive the controller.
+struct GameplayServices {
+  PlayerProfile* Profile = nullptr;
+  EconomyRules* Economy = nullptr;
+  IAdPlacements* Ads = nullptr;
+  IGameplayEvents* Events = nullptr;
+  IBoosterOffer* BoosterOffer = nullptr;
+};
+
+// The controller of one level being played, on a scene object of its own ("GameplayController")
+// that the game flow makes when it enters play and destroys after Exit. Setup builds the
+// board, the holder, the effects, the play screen and the combo counter once; every LoadLevel
+// then starts a fresh attempt at a level 0.2 s later: objects placed, countdown, the pick →
+// collect → check cycle, win (bonus stars, then OnLevelCompleted), loss by a full holder or
+// by time (the game-over screen with its revive offers), the pause menu and the
+// introduction of a newly unlocked booster. The game flow hears of the attempt only through
+// OnHome and OnLevelCompleted.
+//
+// Timed steps are routines on this component. A pause cancels every resume still waiting
+// (the 0.2 s of ResumeGame, the landing of an introduction begun before it), so the newest
+// pause always holds. A loss stops the countdown, the automatic hint and the introduction;
+// picks and collections already under way finish. Main thread only.
+class GameplayController : public engine::Component,
+                           public IGameController,
+                           public ITutorialDirector {
+  VELMOTH_COMPONENT(GameplayController)
+
+ public:
+  // Seconds from LoadLevel to the load step, and from ResumeGame to the end of the pause.
+  static constexpr float LoadDelay = 0.2f;
+  static constexpr float ResumeDelay = 0.2f;
+  // Seconds between two bonus stars, and from the last one's landing to OnLevelCompleted.
+  static constexpr float BonusStarStagger = 0.2f;
+  static constexpr float CompleteDelay = 1.0f;
+  // Unpaused seconds before a booster due for introduction is presented.
+  static constexpr float IntroduceDelay = 0.5f;
+  // Levels up to this index highlight the hint group after some idle seconds.
+  static constexpr int AutoHintLastLevel = 3;
+
+  // Asks the game flow to return to the home screen.
+  std::function<void()> OnHome;
+  // A won level, with the stars of the attempt.
+  std::function<void(const LevelData&, int)> OnLevelCompleted;
+
+  GameplayController();
+  ~GameplayController() override;
+
+  // Loads the board group, the holder (SevenSlot only), the effects under this object,
+  // shows "PlayUI" and sets up every piece with this controller. `camera` and `factory`
+  // must outlive the controller, as must the services.
+  void Setup(engine::Camera* camera, IObjectFactory* factory, GameMode mode,
+             const GameplayServices& services);
+  // Gives every object back to the factory and, 0.2 s later, starts an attempt at a copy
+  // of `levelData`; `source` is why it is loaded ("home", "next_level", "restart",
+  // "game_over").
+  void LoadLevel(const LevelData& levelData, std::string source);
+  // Starts the attempt once the level's objects are placed.
+  void OnReset();
+  // Clears the pause 0.2 s from now, unless a pause comes first.
+  void ResumeGame();
+  // Pauses at once and cancels every pending resume.
+  void PauseGame();
+  // The board's and the holder's objects go back to the factory.
+  void ReleaseGame();
+  // The board's objects go back to the factory.
+  void StoreObject3Ds();
+  // Adds `stars` (may be negative) to the attempt's total and shows it.
+  void AddStars(int stars);
+  // Adds `seconds` to the countdown, which never goes below 0 (a revive after the time ran
+  // out, extra time).
+  void AddTime(float seconds);
+  // Ends the attempt as lost and shows the game-over screen.
+  void GameOver(TypeLose type);
+  // Brings a lost attempt back: 60 more seconds after the time ran out; after a full holder
+  // the holder's objects go back onto the board and the countdown resumes.
+  void ReviveGame(TypeLose type);
+  // The banner's height changed: the play screen's footer, the holder and the board's
+  // bottom wall follow.
+  void SetAdBorderPosition(float offsetY);
+  // Stops everything of the attempt, gives the objects back, releases the play screen and
+  // destroys the board.
+  void Exit();
+
+  // The play screen's handlers. A booster with an empty stock opens the offer (play paused
+  // meanwhile); Hint picks the hint group, Time adds 60 s when its clock lands, Undo takes
+  // back the latest pick (refused, unspent, while a pick is on its way). Nothing happens
+  // once the attempt is over.
+  void OnPauseTouched();
+  void OnBooster(ResourceID type);
+
+  // IGameController.
+  engine::Camera* CameraGameplay() const override { return _camera; }
+  IObjectFactory* GFactory() const override { return _factory; }
+  void SetGFactory(IObjectFactory* factory) override { _factory = factory; }
+  bool IsOver() const override { return _isOver; }
+  bool IsPause() const override { return _isPause; }
+  void SelectObject3D(GObject* objSelected) override;
+
+  // ITutorialDirector.
+  void HideHighlightObjects() override;
+  void HighlightObjectIndex(int index) override;
+  void RunRoutine(engine::Routine routine) override;
+  void FinishTutorial() override;
+
+  float CurrentTimer() const { return _currentTimer; }
+  int Stars() const { return _stars; }
+  bool CountdownRunning() const { return _routineTime.IsRunning(); }
+  const LevelData& CurrentLevelData() const { return _levelData; }
+  const LevelData& BackupLevelData() const { return _backupLevelData; }
+  // Picks from release to the end of their collection check.
+  int PicksUnderWay() const { return _picksUnderWay; }
+  // The undo records, oldest first.
+  const std::vector<RevertData>& RevertDatas() const { return _revertDatas; }
+  GBoard* Board() const;
+  GHolder* Holder() const;
+  PlayerController* Player() const;
+  PlayUI* Screen() const;
+  ComboController* Combo() const { return _comboController.get(); }
+  EffectManager* Effects() const;
+
+ private:
+  void LoadStep(const LevelData& levelData, const std::string& source);
+  // The tutorial's seam: a tutorial level (negative Duration) would create its TutorialStep
+  // here; until then no tutorial runs and such a level plays without a countdown, an
+  // introduction or the automatic hint.
+  void InitTutorial() {}
+  bool TutorialRunning() const { return false; }
+  PlayAreaAnchors Anchors() const;
+  void StartCountdown();
+  void StopCountdown();
+  engine::Routine RoutineTimer();
+  engine::Routine RoutineCheckUnlockBooster();
+  // Highlights the hint group after SecondForHint seconds of unpaused play without a touch;
+  // a touch takes the highlight off and starts the count again. Never picks, costs nothing.
+  engine::Routine RoutineHint();
+  engine::Routine ProcessAddObjectToHolder(engine::SceneRef<GObject> obj, std::function<void()> cb);
+  engine::Routine ProcessCollectHolder(engine::SceneRef<GObject> obj);
+  void ProcessCheckComplete();
+  engine::Routine RoutineWin();
+  engine::Routine WaitFor(float delay, std::function<void()> cb);
+  engine::Routine WaitUntilClosed(engine::ObjectId screen, std::function<void()> cb);
+  void CalculateStars(int stars, const engine::Vector3& centre);
+  engine::Vector3 ToUIWorld(const engine::Vector3& gameplayWorld) const;
+  void ShowGameOverScreen(TypeLose type);
+  void RestartAfterLoss(TypeLose type);
+  void TrackLoss(TypeLose type);
+  void OnContinue(TypeLose type);
+  void OnWatchAd(TypeLose type);
+  void ShowPauseMenu();
+  // Raises the attempt's counter, reports and takes one booster of `type`.
+  void SpendBooster(ResourceID type);
+  void UseHint(GBoard& board, GHolder& holder, PlayUI& ui);
+  void UseUndo(GHolder& holder);
+
+  engine::Camera* _camera = nullptr;
+  IObjectFactory* _factory = nullptr;
+  GameMode _mode = GameMode::SevenSlot;
+  GameplayServices _services;
+  engine::SceneRef<PlayUI> _playUI;
+  engine::SceneRef<GBoard> _board;
+  engine::SceneRef<GHolder> _holder;
+  engine::SceneRef<PlayerController> _playerController;
+  engine::SceneRef<EffectManager> _effects;
+  std::unique_ptr<ComboController> _comboController;
+  engine::RoutineHandle _routineTime;
+  engine::RoutineHandle _routineIntroduce;
+  engine::RoutineHandle _routineAutoHint;
+  // ResumeGame's delayed steps still waiting; a pause stops them.
+  std::vector<engine::RoutineHandle> _pendingResumes;
+  // Raised by every pause, so a resume begun before it (an introduction landing) is stale.
+  uint64_t _pauseCount = 0;
+  LevelData _backupLevelData;
+  LevelData _levelData;
+  float _currentTimer = 0;
+  // Seconds of play without a touch; kept from one level to the next.
+  float _timeShowHint = 0;
+  bool _isOver = false;
+  bool _isPause = false;
+  int _stars = 0;
+  int _picksUnderWay = 0;
+  std::vector<RevertData> _revertDatas;
+  // The game-over screen's state for the loss shown now.
+  bool _hasShowReward = false;
+  int _coinWatchAd = 0;
+  int _priceRevive = 0;
+};
+
+}  // namespace Game

@@ -1,0 +1,730 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/camera/Camera.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
+#include "engine/input/Input.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/resources/Resources.h"
+#include "engine/scene/SceneObject.h"
+#include "src/core/C.h"
+#include "src/flow/ObjectFactory.h"
+#include "src/gameplay/ComboController.h"
+#include "src/gameplay/EffectManager.h"
+#include "src/gameplay/GBoard.h"
+#include "src/gameplay/GHolder.h"
+#include "src/gameplay/GObject.h"
+#include "src/gameplay/GameplayController.h"
+#include "src/gameplay/PlayerController.h"
+#include "src/screens/GameOverUI.h"
+#include "src/screens/PauseUI.h"
+#include "src/screens/PlayUI.h"
+#include "src/screens/ScreenComponents.h"
+#include "src/screens/ScreenContext.h"
+#include "src/screens/ScreenSprites.h"
+#include "src/screens/UnlockItemUI.h"
+#include "src/ui/UIController.h"
+#include "src/ui/UIManager.h"
+#include "tests/src/gameplay/CatalogueFixture.h"
+#include "tests/src/screens/PlayScreenRig.h"
+#include "tests/support/ScriptedAdPlacements.h"
+#include "tests/support/ScriptedBoosterOffer.h"
+#include "tests/support/ScriptedGameplayEvents.h"
+
+namespace gameplay_test {
+namespace {
+
+using engine::Vector2;
+using engine::Vector3;
+using Game::GameplayController;
+using Game::GObject;
+using Game::TypeLose;
+using Velmoth::Common::UI::UIController;
+
+// The play controller as the game flow makes it: on its own scene object, set up with the
+// gameplay camera, the real object factory over the first twelve catalogue objects, the
+// shipped screens on the screen manager, and scripted ads, events and booster offer.
+class GameplayControllerTest : public CatalogueFixture {
+ protected:
+  GameplayControllerTest()
+      : CatalogueFixture(FirstTwelve),
+        rig(world),
+        factory(catalogue, poolNode->GetTransform()),
+        offer(rig.profile.get()),
+        input(world) {
+    Game::RegisterScreenComponents();
+    Game::ScreenSprites::Install();
+    world.System<Game::ScreenContext>().Profile = rig.profile.get();
+    factory.SetupFactory();
+    auto cam = engine::Resources::InstantiateTemplate("Gameplay/GameplayCamera", nullptr, &world);
+    if (cam) camera = (*cam)->GetComponent<engine::Camera>();
+    engine::SceneObject* node = world.CreateObject("GameplayController");
+    controller = node->AddComponent<GameplayController>();
+    Game::GameplayServices services;
+    services.Profile = rig.profile.get();
+    services.Economy = rig.economy.get();
+    services.Ads = &ads;
+    services.Events = &events;
+    services.BoosterOffer = &offer;
+    controller->Setup(camera, &factory, Game::GameMode::SevenSlot, services);
+    controller->OnHome = [this] { ++homes; };
+    controller->OnLevelCompleted = [this](const Game::LevelData& level, int stars) {
+      completed.push_back({level.Index, stars, Seconds()});
+    };
+  }
+  ~GameplayControllerTest() override {
+    if (controller->Screen()) controller->Exit();
+    // Every screen goes while the profile it listens to is still there.
+    if (auto* manager = Velmoth::Common::UI::UIManager::Instance())
+      manager->ReleaseAllUIInstances();
+    RunFrame();
+    world.System<Game::ScreenContext>().Profile = nullptr;
+  }
+
+  void SetUp() override {
+    CatalogueFixture::SetUp();
+    ASSERT_NE(camera, nullptr);
+    ASSERT_TRUE(controller->Board() && controller->Holder() && controller->Player() &&
+                controller->Screen() && controller->Effects());
+  }
+
+  float Seconds() const { return static_cast<float>(Frame()) / 60.0f; }
+  std::string Id(int i) const { return catalogue.GetTemplateIDByIndex(i); }
+
+  // Loads a level of `ids` and lets the pile settle.
+  void Load(std::vector<std::string> ids, int duration, float settle = 3.0f) {
+    level.Index = 1;
+    level.Board = std::move(ids);
+    level.Duration = duration;
+    controller->LoadLevel(level, "home");
+    RunSeconds(settle);
+  }
+  std::vector<std::string> Ids(int n) const {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) out.push_back(Id(i));
+    return out;
+  }
+
+  bool StepUntil(const std::function<bool()>& done, int limit = 600) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      RunFrame();
+    }
+    return done();
+  }
+  // Nothing flying to the holder, no collection running.
+  bool Idle() const {
+    if (controller->PicksUnderWay() > 0) return false;
+    for (GObject* o : controller->Holder()->GetHolderObjects())
+      if (o->IsAnimation) return false;
+    return true;
+  }
+  void WaitIdle() {
+    ASSERT_TRUE(StepUntil([&] { return Idle(); }));
+  }
+
+  // A screen point where `obj` is the first touchable thing under the finger.
+  std::optional<Vector2> VisiblePoint(GObject* obj) const {
+    const engine::Aabb b = obj->Bounds();
+    if (b.IsEmpty()) return std::nullopt;
+    const Vector3 c = b.Center();
+    const Vector3 h = b.Size() * 0.3f;
+    const Vector3 samples[] = {c,
+                               {c.x - h.x, c.y, c.z},
+                               {c.x + h.x, c.y, c.z},
+                               {c.x, c.y, c.z - h.z},
+                               {c.x, c.y, c.z + h.z}};
+    for (const Vector3& s : samples) {
+      Vector2 p(camera->WorldToScreenPoint(s));
+      if (controller->Player()->ObjectUnder(p) == obj) return p;
+    }
+    return std::nullopt;
+  }
+  // The visible board object of identifier `id` that stands highest, or null.
+  GObject* Visible(const std::string& id) const {
+    GObject* best = nullptr;
+    for (GObject* o : controller->Board()->Objects())
+      if (o->ID == id && VisiblePoint(o) &&
+          (!best || o->GetTransform().Position().y > best->GetTransform().Position().y))
+        best = o;
+    return best;
+  }
+  // Touches a visible object of `id` and lifts the finger, as a player picks it.
+  GObject* Pick(const std::string& id) {
+    GObject* obj = Visible(id);
+    EXPECT_NE(obj, nullptr) << "no visible " << id;
+    if (!obj) return nullptr;
+    const Vector2 p = *VisiblePoint(obj);
+    input.Down(p);
+    RunFrame();
+    input.Up(p);
+    RunFrame();
+    EXPECT_FALSE(controller->Board()->Contains(obj)) << id << " was not picked";
+    return obj;
+  }
+
+  // The screen of type T shown now, or null.
+  template <class T>
+  T* Shown(const char* name) const {
+    auto* manager = Velmoth::Common::UI::UIManager::Instance();
+    engine::SceneObject* o = manager->GetLoadedUI(name);
+    if (!o || !o->ActiveInHierarchy()) return nullptr;
+    T* screen = o->GetComponent<T>();
+    return screen && !screen->IsClosing() ? screen : nullptr;
+  }
+  // Taps the button at `path` under the screen named `name` like a finger.
+  void Tap(const char* name, const std::string& path) {
+    auto* manager = Velmoth::Common::UI::UIManager::Instance();
+    engine::SceneObject* root = manager->GetLoadedUI(name);
+    ASSERT_NE(root, nullptr) << name;
+    engine::Transform* t = root->GetTransform().Find(path);
+    ASSERT_NE(t, nullptr) << path;
+    engine::ScreenRect r =
+        manager->GetScreenRect(t->Object().GetComponent<engine::RectTransform>());
+    const Vector2 at{r.X + r.Width / 2, r.Y + r.Height / 2};
+    input.Down(at);
+    RunFrame();
+    input.Up(at);
+    RunFrame();
+  }
+  std::string CountdownText() const { return controller->Screen()->TextDuration->GetText(); }
+
+  // Fills the holder with one object of each of seven identifiers: lost by a full holder.
+  void LoseByFullHolder() {
+    for (int i = 0; i < 7; ++i) {
+      Pick(Id(i));
+      WaitIdle();
+    }
+    RunFrames(2);
+  }
+  // Lets the countdown run out.
+  void LoseByTime() {
+    controller->AddTime(0.1f - controller->CurrentTimer());
+    ASSERT_TRUE(StepUntil([&] { return controller->IsOver(); }));
+    RunFrames(2);
+  }
+  // Past the game-over screen's reason panel to the revive offer.
+  void OpenOffer(TypeLose type) {
+    RunSeconds(0.5f);
+    Tap("GameOverUI", type == TypeLose::FullHolder ? "FullHolder/BtnNext" : "TimeUp/BtnNext");
+    RunSeconds(Game::GameOverUI::StepInterval + 0.1f);
+  }
+
+  struct Completion {
+    int Index;
+    int Stars;
+    float At;
+  };
+
+  screens_test::PlayScreenRig rig;
+  Game::ObjectFactory factory;
+  testing_support::ScriptedAdPlacements ads;
+  testing_support::ScriptedGameplayEvents events;
+  testing_support::ScriptedBoosterOffer offer;
+  engine::InputSimulator input;
+  engine::Camera* camera = nullptr;
+  GameplayController* controller = nullptr;
+  Game::LevelData level;
+  int homes = 0;
+  std::vector<Completion> completed;
+};
+
+TEST_F(GameplayControllerTest, LoadPlacesThreeCopiesOfEveryIdentifierFromItsOwnCopyOfTheLevel) {
+  level.Index = 4;
+  level.Board = Ids(10);
+  level.Duration = 90;
+  controller->LoadLevel(level, "home");
+  RunFrame();
+  // Nothing happens until the 0.2 s have passed.
+  EXPECT_EQ(controller->Board()->ObjectCount(), 0u);
+  EXPECT_TRUE(events.calls.empty());
+  RunSeconds(GameplayController::LoadDelay + 0.05f);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 30u);
+  for (GObject* o : controller->Board()->Objects())
+    EXPECT_EQ(o->Object().Name(), "Object_" + o->ID);
+  EXPECT_EQ(controller->CurrentLevelData(), level);
+  EXPECT_EQ(controller->BackupLevelData(), level);
+  EXPECT_EQ(events.calls.front(), "TrackGameStart(4, home)");
+  EXPECT_EQ(events.session.Level, 4);
+  EXPECT_NEAR(controller->CurrentTimer(), 90.0f, 0.1f);
+  EXPECT_TRUE(controller->CountdownRunning());
+  EXPECT_EQ(CountdownText(), "01:30");
+}
+
+TEST_F(GameplayControllerTest, AWinGivesOneBonusStarPerTenSecondsLeftAndReportsAfterTheyLand) {
+  struct Row {
+    const char* name;
+    float left;
+    int bonus;
+  };
+  const Row rows[] = {{"29.9 s left", 29.9f, 2}, {"9.99 s left", 9.99f, 0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    completed.clear();
+    Load({Id(0)}, 100);
+    Pick(Id(0));
+    Pick(Id(0));
+    WaitIdle();
+    Pick(Id(0));
+    // The countdown stands still from here, so the check sees exactly the time wanted.
+    controller->PauseGame();
+    controller->AddTime(row.left - controller->CurrentTimer());
+    ASSERT_TRUE(StepUntil([&] { return controller->IsOver(); }));
+    const float checkedAt = Seconds();
+    EXPECT_FLOAT_EQ(controller->CurrentTimer(), row.left);
+    ASSERT_TRUE(StepUntil([&] { return !completed.empty(); }, 60 * 6));
+    // The last bonus star lands (b - 1) × 0.2 s + 2.3 s after the check, then 1 s passes.
+    const float wait = row.bonus > 0 ? (row.bonus - 1) * GameplayController::BonusStarStagger +
+                                           Game::EffectManager::StarFlightSeconds
+                                     : 0.0f;
+    EXPECT_NEAR(completed[0].At - checkedAt, wait + GameplayController::CompleteDelay, 0.05f);
+    // The collection's own star lands with the first bonus star, or after the report.
+    EXPECT_EQ(completed[0].Stars, row.bonus > 0 ? row.bonus + 1 : 0);
+    EXPECT_EQ(completed[0].Index, 1);
+    EXPECT_TRUE(std::find(events.calls.begin(), events.calls.end(), "TrackGameEnd(completed)") ==
+                events.calls.end());
+  }
+}
+
+TEST_F(GameplayControllerTest, AFullHolderLosesAndShowsTheGameOverScreen) {
+  Load(Ids(8), 300);
+  LoseByFullHolder();
+  EXPECT_TRUE(controller->IsOver());
+  EXPECT_TRUE(controller->Holder()->IsFull());
+  EXPECT_NE(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+  EXPECT_FALSE(controller->CountdownRunning());
+  EXPECT_EQ(events.session.StarCollected, 0);
+}
+
+TEST_F(GameplayControllerTest, TheTimeRunsOutOnTheFrameAfterTheCountdownReachesZero) {
+  Load({Id(0)}, 2, 0.5f);
+  ASSERT_TRUE(StepUntil([&] { return controller->CurrentTimer() <= 0.4f; }, 200));
+  EXPECT_GT(controller->CurrentTimer(), 0.0f);
+  EXPECT_EQ(CountdownText(), "00:00");
+  EXPECT_FALSE(controller->IsOver());
+  ASSERT_TRUE(StepUntil([&] { return controller->CurrentTimer() == 0.0f; }, 60));
+  EXPECT_FALSE(controller->IsOver()) << "lost on the frame the countdown reached 0";
+  RunFrame();
+  EXPECT_TRUE(controller->IsOver());
+  RunFrame();
+  EXPECT_NE(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+}
+
+TEST_F(GameplayControllerTest, ARevivePaysOnceAndPlayGoesOn) {
+  struct Row {
+    const char* name;
+    TypeLose type;
+    bool watchAd;
+  };
+  const Row rows[] = {{"full holder, coins", TypeLose::FullHolder, false},
+                      {"time up, coins", TypeLose::TimerUp, false},
+                      {"full holder, coins from an ad", TypeLose::FullHolder, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const int price = rig.economy->GetRevivePrice();
+    const int adCoins = rig.economy->GetRewardWatchAd();
+    rig.profile->SetCoin(row.watchAd ? price - adCoins : price + 5);
+    events.calls.clear();
+    Load(Ids(8), 300);
+    if (row.type == TypeLose::FullHolder)
+      LoseByFullHolder();
+    else
+      LoseByTime();
+    ASSERT_TRUE(controller->IsOver());
+    OpenOffer(row.type);
+    const int before = rig.profile->Coin();
+    if (row.watchAd) {
+      Tap("GameOverUI", "Offer/BtnWatchAd");
+      EXPECT_EQ(rig.profile->Coin(), before + adCoins);
+      RunSeconds(0.5f);
+      Tap("RewardUI", "Panel/BtnClaim");
+      RunSeconds(1.0f);
+    }
+    const int paying = rig.profile->Coin();
+    Tap("GameOverUI", "Offer/BtnContinue");
+    Tap("GameOverUI", "Offer/BtnContinue");
+    EXPECT_EQ(rig.profile->Coin(), paying - price) << "charged once";
+    RunSeconds(0.7f);
+    EXPECT_FALSE(controller->IsOver());
+    EXPECT_TRUE(controller->CountdownRunning());
+    const std::string source =
+        row.type == TypeLose::FullHolder ? "revive_fullholder" : "revive_timerup";
+    EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(),
+                         "TrackResourceEvent(decrease, Coin, " + source + ", " +
+                             std::to_string(paying) + ", " + std::to_string(paying - price) + ")"),
+              1);
+    if (row.type == TypeLose::FullHolder) {
+      EXPECT_TRUE(controller->Holder()->IsEmpty());
+      EXPECT_EQ(controller->Board()->ObjectCount(), 24u);
+      EXPECT_EQ(events.session.NoMoreMove, 1);
+    } else {
+      EXPECT_NEAR(controller->CurrentTimer(), Game::C::GameConfig::BonusTime, 0.8f);
+      EXPECT_EQ(events.session.TimeUp, 1);
+    }
+    // The countdown goes on after the revive.
+    const float t = controller->CurrentTimer();
+    RunSeconds(1.0f);
+    EXPECT_NEAR(controller->CurrentTimer(), t - 1.0f, 0.05f);
+  }
+}
+
+TEST_F(GameplayControllerTest, ARestartAfterRevivesLoadsTheLevelAsFirstLoaded) {
+  rig.profile->SetCoin(10000);
+  Load(Ids(8), 300);
+  const Game::LevelData first = level;
+  for (int i = 0; i < 2; ++i) {
+    LoseByFullHolder();
+    OpenOffer(TypeLose::FullHolder);
+    Tap("GameOverUI", "Offer/BtnContinue");
+    RunSeconds(1.0f);
+    ASSERT_FALSE(controller->IsOver());
+    StepUntil(
+        [&] {
+          for (GObject* o : controller->Board()->Objects())
+            if (!o->Body()->IsSleeping()) return false;
+          return true;
+        },
+        300);
+  }
+  Tap("PlayUI", "TopBar/BtnPause");
+  RunSeconds(0.5f);
+  Tap("PauseUI", "Panel/BtnRestart");
+  RunSeconds(0.5f);
+  Tap("QuitUI", "Panel/BtnYes");
+  RunSeconds(0.6f);
+  EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "TrackGameStart(1, restart)"), 1);
+  EXPECT_EQ(controller->CurrentLevelData(), first);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 24u);
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  EXPECT_FALSE(controller->IsOver());
+  EXPECT_EQ(controller->Stars(), 0);
+  EXPECT_TRUE(controller->RevertDatas().empty());
+  EXPECT_NEAR(controller->CurrentTimer(), 300.0f, 0.5f);
+}
+
+TEST_F(GameplayControllerTest, ThePauseMenuFreezesTheCountdownAndTheComboUntilResumed) {
+  Load({Id(0), Id(1), Id(2)}, 100);
+  // Two collections: the combo's countdown runs.
+  for (int k = 0; k < 2; ++k) {
+    for (int j = 0; j < 3; ++j) Pick(Id(k));
+    WaitIdle();
+  }
+  ASSERT_TRUE(controller->Combo()->CountdownRunning());
+  Tap("PlayUI", "TopBar/BtnPause");
+  ASSERT_TRUE(controller->IsPause());
+  const float timer = controller->CurrentTimer();
+  const float combo = controller->Combo()->Duration();
+  RunSeconds(2.0f);
+  EXPECT_EQ(controller->CurrentTimer(), timer);
+  EXPECT_EQ(controller->Combo()->Duration(), combo);
+  Tap("PauseUI", "Panel/BtnResume");
+  RunSeconds(1.0f);
+  EXPECT_FALSE(controller->IsPause());
+  EXPECT_LT(controller->CurrentTimer(), timer - 0.3f);
+  EXPECT_LT(controller->Combo()->Duration(), combo - 0.3f);
+}
+
+// Two picks on their way, the first arriving into a holder the second has filled: the
+// second completes a group, so this is no loss.
+TEST_F(GameplayControllerTest, AHolderFilledByAPickStillFlyingIsNoLoss) {
+  Load(Ids(5), 300);
+  for (int i = 1; i < 5; ++i) {
+    Pick(Id(i));
+    WaitIdle();
+  }
+  Pick(Id(0));
+  WaitIdle();
+  Pick(Id(0));
+  Pick(Id(0));
+  ASSERT_TRUE(controller->Holder()->IsFull());
+  WaitIdle();
+  RunFrames(5);
+  EXPECT_FALSE(controller->IsOver());
+  EXPECT_EQ(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+  EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), 4u);
+}
+
+// The time runs out while the third object of a group flies: the group is still collected
+// and its objects go back to the factory.
+TEST_F(GameplayControllerTest, ALossLetsThePickUnderWayFinish) {
+  Load({Id(0), Id(1)}, 300);
+  Pick(Id(0));
+  Pick(Id(0));
+  WaitIdle();
+  Pick(Id(0));
+  controller->AddTime(0.02f - controller->CurrentTimer());
+  RunFrames(3);
+  ASSERT_TRUE(controller->IsOver());
+  ASSERT_EQ(controller->PicksUnderWay(), 1) << "the loss came after the pick had ended";
+  WaitIdle();
+  RunSeconds(1.0f);
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  EXPECT_EQ(factory.Pools().StoredCount(Id(0)), 3u);
+  EXPECT_NE(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+}
+
+// The pause button touched within 0.2 s of the level start: the start's resume, still
+// waiting, must not end that pause.
+TEST_F(GameplayControllerTest, APauseCancelsAResumeStillWaiting) {
+  level.Index = 1;
+  level.Board = Ids(3);
+  level.Duration = 100;
+  controller->LoadLevel(level, "home");
+  ASSERT_TRUE(StepUntil([&] { return controller->Board()->ObjectCount() > 0; }, 60));
+  Tap("PlayUI", "TopBar/BtnPause");
+  ASSERT_TRUE(controller->IsPause());
+  const float timer = controller->CurrentTimer();
+  RunSeconds(1.0f);
+  EXPECT_TRUE(controller->IsPause());
+  EXPECT_EQ(controller->CurrentTimer(), timer);
+}
+
+// The pause menu opened while an introduced booster flies to its button: its landing must
+// not end the menu's pause.
+TEST_F(GameplayControllerTest, AnIntroductionLandingLeavesALaterPauseInPlace) {
+  rig.profile->SetCurrentLevel(3);  // the Hint booster is due
+  Load(Ids(3), 300, 0.3f);
+  ASSERT_TRUE(StepUntil([&] { return Shown<Game::UnlockItemUI>("UnlockItemUI") != nullptr; }, 120));
+  EXPECT_TRUE(controller->IsPause());
+  RunSeconds(Game::UnlockItemUI::ShowOkDelay + 0.2f);
+  Tap("UnlockItemUI", "Panel/BtnOK");
+  RunSeconds(1.0f);
+  Tap("PlayUI", "TopBar/BtnPause");
+  ASSERT_NE(Shown<Game::PauseUI>("PauseUI"), nullptr);
+  RunSeconds(Game::PlayUI::IntroGrowSeconds + Game::PlayUI::IntroPathSeconds + 0.5f);
+  EXPECT_TRUE(rig.profile->HaveIntroduceBooster(Game::ResourceID::Hint)) << "it has landed";
+  EXPECT_TRUE(controller->IsPause());
+}
+
+TEST_F(GameplayControllerTest, HowToPlayKeepsPlayPausedUntilTheGuideCloses) {
+  Load(Ids(3), 100);
+  Tap("PlayUI", "TopBar/BtnPause");
+  RunSeconds(0.5f);
+  Tap("PauseUI", "Panel/BtnHowtoplay");
+  RunSeconds(1.0f);
+  ASSERT_NE(Shown<UIController>("TutorialUI"), nullptr);
+  EXPECT_TRUE(controller->IsPause());
+  const float timer = controller->CurrentTimer();
+  Tap("TutorialUI", "Panel/BtnClose");
+  RunSeconds(1.0f);
+  EXPECT_FALSE(controller->IsPause());
+  EXPECT_LT(controller->CurrentTimer(), timer - 0.3f);
+}
+
+// Stars still flying from an attempt must not land in the next one, nor after the exit.
+TEST_F(GameplayControllerTest, EffectsEndWithTheirAttempt) {
+  struct Row {
+    const char* name;
+    bool exit;
+  };
+  for (const Row& row : {Row{"restart", false}, Row{"exit", true}}) {
+    SCOPED_TRACE(row.name);
+    Load({Id(0), Id(1)}, 100);
+    for (int j = 0; j < 3; ++j) Pick(Id(0));
+    WaitIdle();
+    ASSERT_GT(controller->Effects()->RunningEffects(), 0u);
+    if (row.exit) {
+      controller->Exit();
+      EXPECT_EQ(controller->Effects()->RunningEffects(), 0u);
+      RunSeconds(3.0f);
+      EXPECT_EQ(controller->Stars(), 0);
+      EXPECT_EQ(controller->Screen(), nullptr);
+      continue;
+    }
+    controller->LoadLevel(controller->BackupLevelData(), "restart");
+    RunSeconds(GameplayController::LoadDelay + 0.05f);
+    EXPECT_EQ(controller->Effects()->RunningEffects(), 0u);
+    RunSeconds(3.0f);
+    EXPECT_EQ(controller->Stars(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace gameplay_test
+
+namespace gameplay_test {
+namespace {
+
+// Every booster unlocked and introduced, with stock on the buttons.
+class GameplayBoosterTest : public GameplayControllerTest {
+ protected:
+  void Unlock() {
+    rig.profile->SetCurrentLevel(8);
+    for (auto type : {Game::ResourceID::Hint, Game::ResourceID::Time, Game::ResourceID::Undo}) {
+      rig.profile->SetIntroduceBooster(type);
+      rig.profile->SetCountBooster(type, 2);
+    }
+  }
+  void TapBooster(const char* name) { Tap("PlayUI", std::string("Footer/Boosters/") + name); }
+  int Stock(Game::ResourceID type) const { return rig.profile->GetCountBooster(type); }
+};
+
+TEST_F(GameplayBoosterTest, HintPicksTheGroupTheHolderWaitsFor) {
+  Unlock();
+  Load({Id(0), Id(1), Id(2)}, 300);
+  Pick(Id(1));
+  Pick(Id(1));
+  WaitIdle();
+  TapBooster("BtnHint");
+  EXPECT_EQ(Stock(Game::ResourceID::Hint), 1);
+  RunSeconds(Game::EffectManager::HintLiftSeconds + 0.1f);
+  WaitIdle();
+  RunFrames(2);
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  EXPECT_EQ(controller->Board()->ObjectCount(), 6u);
+  for (GObject* o : controller->Board()->Objects()) EXPECT_NE(o->ID, Id(1));
+  EXPECT_EQ(events.session.HintUsed, 1);
+  EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(),
+                       "TrackResourceEvent(decrease, Hint, use_item, 2, 1)"),
+            1);
+}
+
+TEST_F(GameplayBoosterTest, TimeAddsSixtySecondsWhenItsClockLands) {
+  Unlock();
+  Load({Id(0)}, 100);
+  TapBooster("BtnTime");
+  const float before = controller->CurrentTimer();
+  RunSeconds(Game::EffectManager::BonusTimeFlightSeconds - 0.2f);
+  EXPECT_LT(controller->CurrentTimer(), before);
+  RunSeconds(0.4f);
+  EXPECT_NEAR(controller->CurrentTimer(),
+              before - Game::EffectManager::BonusTimeFlightSeconds + Game::C::GameConfig::BonusTime,
+              0.3f);
+  EXPECT_EQ(events.session.TimeUsed, 1);
+}
+
+TEST_F(GameplayBoosterTest, UndoTakesBackTheLatestPick) {
+  struct Row {
+    const char* name;
+    int picks;  // of one identifier, the last one undone
+  };
+  for (const Row& row : {Row{"a pick that collected nothing", 1}, Row{"a completing pick", 3}}) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    events.session.OnReset();
+    Load({Id(0), Id(1)}, 300);
+    for (int j = 0; j < row.picks; ++j) Pick(Id(0));
+    WaitIdle();
+    RunSeconds(Game::EffectManager::StarFlightSeconds);
+    const int stars = controller->Stars();
+    TapBooster("BtnUndo");
+    RunSeconds(1.0f);
+    WaitIdle();
+    EXPECT_EQ(events.session.UndoUsed, 1);
+    EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), static_cast<size_t>(row.picks - 1));
+    // The undone object is back on the board; a collected group's two older members are
+    // back in the holder.
+    EXPECT_EQ(controller->Board()->ObjectCount(), static_cast<size_t>(7 - row.picks));
+    std::set<GObject*> listed;
+    for (GObject* o : controller->Board()->Objects()) {
+      EXPECT_TRUE(o->Object().ActiveInHierarchy()) << "a pooled object is listed";
+      EXPECT_TRUE(listed.insert(o).second) << "listed twice";
+    }
+    EXPECT_EQ(controller->Stars(), row.picks == 3 ? stars - 1 : stars);
+    EXPECT_TRUE(controller->RevertDatas().size() == static_cast<size_t>(row.picks - 1));
+  }
+}
+
+// Boosters asked for when they cannot act spend nothing.
+TEST_F(GameplayBoosterTest, ABoosterThatCannotActSpendsNothing) {
+  Unlock();
+  Load(Ids(8), 300);
+  Pick(Id(0));
+  WaitIdle();
+  // Undo while a later pick is still on its way (the object farthest from the holder flies
+  // long enough): refused, though an older pick has its record.
+  GObject* far = nullptr;
+  for (GObject* o : controller->Board()->Objects())
+    if (VisiblePoint(o) &&
+        (!far || o->GetTransform().Position().z > far->GetTransform().Position().z))
+      far = o;
+  ASSERT_NE(far, nullptr);
+  const Vector2 p = *VisiblePoint(far);
+  input.Down(p);
+  RunFrame();
+  input.Up(p);
+  RunFrame();
+  ASSERT_GT(controller->PicksUnderWay(), 0);
+  TapBooster("BtnUndo");
+  EXPECT_EQ(Stock(Game::ResourceID::Undo), 2);
+  WaitIdle();
+  EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), 2u);
+  EXPECT_EQ(controller->RevertDatas().size(), 2u);
+  // Every booster once the attempt is lost.
+  LoseByTime();
+  for (auto type : {Game::ResourceID::Hint, Game::ResourceID::Time, Game::ResourceID::Undo}) {
+    controller->OnBooster(type);
+    EXPECT_EQ(Stock(type), 2) << Game::ToString(type);
+  }
+  RunSeconds(2.0f);
+  EXPECT_EQ(controller->CurrentTimer(), 0.0f);
+  EXPECT_EQ(events.session.HintUsed + events.session.TimeUsed + events.session.UndoUsed, 0);
+}
+
+TEST_F(GameplayBoosterTest, AnEmptyStockOpensTheOfferWithPlayPaused) {
+  Unlock();
+  rig.profile->SetCountBooster(Game::ResourceID::Time, 0);
+  offer.holdCallbacks = true;
+  Load({Id(0)}, 300);
+  TapBooster("BtnTime");
+  EXPECT_EQ(offer.calls, (std::vector<std::string>{"ShowNotEnoughBooster(Time)"}));
+  EXPECT_TRUE(controller->IsPause());
+  offer.Finish();
+  RunSeconds(0.3f);
+  EXPECT_FALSE(controller->IsPause());
+  EXPECT_EQ(events.session.TimeUsed, 0);
+}
+
+}  // namespace
+}  // namespace gameplay_test
+
+namespace gameplay_test {
+namespace {
+
+TEST_F(GameplayControllerTest, TheFirstThreeLevelsHighlightTheHintGroupAfterFiveIdleSeconds) {
+  struct Row {
+    const char* name;
+    int index;
+    bool hints;
+  };
+  for (const Row& row : {Row{"level 3", 3, true}, Row{"level 4", 4, false}}) {
+    SCOPED_TRACE(row.name);
+    level.Index = row.index;
+    level.Board = Ids(3);
+    level.Duration = 300;
+    controller->LoadLevel(level, "home");
+    RunSeconds(GameplayController::LoadDelay);
+    // A touch on bare ground starts the idle count afresh.
+    const Vector2 ground{540, 0.5f * (460 + 230) + 40};
+    input.Down(ground);
+    RunFrame();
+    input.Up(ground);
+    RunFrame();
+    auto highlighted = [&] {
+      size_t n = 0;
+      for (GObject* o : controller->Board()->Objects()) n += o->IsHighlighted() ? 1 : 0;
+      return n;
+    };
+    RunSeconds(Game::C::TimeConfig::SecondForHint - 0.2f);
+    EXPECT_EQ(highlighted(), 0u);
+    RunSeconds(0.4f);
+    EXPECT_EQ(highlighted(), row.hints ? 3u : 0u);
+    // The next touch takes it off.
+    input.Down(ground);
+    RunFrame();
+    input.Up(ground);
+    RunFrame();
+    EXPECT_EQ(highlighted(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace gameplay_test
