@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/camera/Camera.h"
@@ -14,6 +13,7 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/Font.h"
 #include "engine/canvas/RectTransform.h"
+#include "engine/canvas/SpriteFiles.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/UiImage.h"
 #include "engine/core/Assert.h"
@@ -146,63 +146,12 @@ std::shared_ptr<engine::Sprite> StarSprite(int size) {
   return engine::Sprite::FromImage(image, "star");
 }
 
-// The nine-slice borders of the shipped sprites ("Sprites/sprites.json": name → border
-// l/b/r/t in pixels). A missing or malformed table is logged and gives no borders.
-nlohmann::json SpriteBorders() {
-  auto text = engine::Resources::LoadText("Sprites/sprites");
-  if (!text) {
-    engine::Log::Warning("Demo: {}; sprites have no nine-slice borders", text.ErrorMessage());
-    return nlohmann::json::object();
-  }
-  auto table = nlohmann::json::parse(text.Value(), nullptr, false);
-  if (!table.is_object()) {
-    engine::Log::Warning(
-        "Demo: Sprites/sprites.json is not a JSON object; sprites have no "
-        "nine-slice borders");
-    return nlohmann::json::object();
-  }
-  return table;
-}
-
-// The shipped sprite "Sprites/<name>.png", or `fallback` (with a log line) when it cannot
-// be read.
-std::shared_ptr<engine::Sprite> LoadSprite(const std::string& name, const nlohmann::json& borders,
+// The shipped sprite "Sprites/<name>" with its nine-slice borders, or `fallback` when it
+// cannot be read (SpriteFiles logs why).
+std::shared_ptr<engine::Sprite> LoadSprite(const std::string& name,
                                            const std::shared_ptr<engine::Sprite>& fallback) {
-  std::string path = "Sprites/" + name + ".png";
-  auto bytes = engine::Resources::LoadBytes(path);
-  if (!bytes) {
-    engine::Log::Warning("Demo: {}; drawing a stand-in", bytes.ErrorMessage());
-    return fallback;
-  }
-  auto image = engine::Image::Decode(bytes.Value(), path);
-  if (!image) {
-    engine::Log::Warning("Demo: {}; drawing a stand-in", image.ErrorMessage());
-    return fallback;
-  }
-  auto sprite = engine::Sprite::FromImage(image.Value(), name);
-  auto it = borders.find(name);
-  if (it != borders.end() && it->is_object()) {
-    // A border is a number of pixels within the picture; anything else (a huge or
-    // negative number, one no float holds) is logged and left at 0.
-    auto border = [&](const char* key, int extent) {
-      auto v = it->find("border");
-      if (v == it->end() || !v->is_object()) return 0.0f;
-      auto b = v->find(key);
-      if (b == v->end()) return 0.0f;
-      double d = b->is_number() ? b->get<double>() : -1.0;
-      if (!(d >= 0 && d <= extent)) {
-        engine::Log::Warning(
-            "Demo: Sprites/sprites.json: '{}' border '{}' must be a number of "
-            "pixels from 0 to {}; no border there",
-            name, key, extent);
-        return 0.0f;
-      }
-      return static_cast<float>(d);
-    };
-    const int w = image.Value()->Width(), h = image.Value()->Height();
-    sprite->Border = {border("l", w), border("b", h), border("r", w), border("t", h)};
-  }
-  return sprite;
+  auto sprite = engine::SpriteFiles::Load("Sprites/" + name);
+  return sprite ? sprite : fallback;
 }
 
 engine::RectTransform* AddRect(engine::World& world, const std::string& name,
@@ -444,11 +393,10 @@ void DemoScene::BuildCanvas() {
   root->AddComponent<engine::Canvas>();
   root->AddComponent<engine::CanvasScaler>();
 
-  auto borders = SpriteBorders();
   auto rounded = RoundedSprite(64, 24);
-  auto panelSprite = LoadSprite("panel", borders, rounded);
-  auto buttonSprite = LoadSprite("button_green", borders, rounded);
-  auto starSprite = LoadSprite("star", borders, StarSprite(64));
+  auto panelSprite = LoadSprite("panel", rounded);
+  auto buttonSprite = LoadSprite("button_green", rounded);
+  auto starSprite = LoadSprite("star", StarSprite(64));
   // By full path, so the font is found whatever the working folder.
   auto assets = engine::Resources::Root();
   auto font = engine::Font::Get(assets ? (assets.Value() / "Fonts/Comfortaa-Bold.ttf").string()
