@@ -245,8 +245,11 @@ void EffectManager::HighlightObjectOnBoard(const engine::Vector3& position) {
     engine::Log::Error("EffectManager: no highlight ring");
     return;
   }
-  _highlightSelect->GetTransform().SetPosition(position);
+  // Shown before it is moved: the first activation wakes its rectangle, which takes the
+  // place it finds then as laid out, so a move made before it would be undone by the next
+  // canvas pass.
   _highlightSelect->SetActive(true);
+  _highlightSelect->GetTransform().SetPosition(position);
 }
 
 void EffectManager::HideHighlightSelect() {

@@ -34,6 +34,7 @@
 #include "src/gameplay/GObject.h"
 #include "src/gameplay/PlayAreaAnchors.h"
 #include "src/gameplay/PlayerController.h"
+#include "src/gameplay/TutorialStep.h"
 #include "src/objects/IObjectFactory.h"
 #include "src/screens/GameOverUI.h"
 #include "src/screens/MessageUI.h"
@@ -186,10 +187,14 @@ void GameplayController::LoadStep(const LevelData& levelData, const std::string&
   _backupLevelData = GameUtils::Clone(levelData);
   _levelData = GameUtils::Clone(levelData);
   if (PlayUI* ui = Screen()) ui->LoadLevel(levelData.Index);
-  if (_levelData.IsTutorial()) InitTutorial();
+  // A tutorial of an earlier attempt has nothing to lead in this one.
+  _tutorialStep.reset();
+  if (_levelData.IsTutorial())
+    InitTutorial(C::GameConfig::CountMatch * static_cast<int>(_levelData.Board.size()));
 
   GBoard* board = Board();
-  for (const std::string& id : _levelData.Board) {
+  for (size_t i = 0; i < _levelData.Board.size(); ++i) {
+    const std::string& id = _levelData.Board[i];
     for (int j = 0; j < C::GameConfig::CountMatch; ++j) {
       engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
       if (!t) {
@@ -202,6 +207,12 @@ void GameplayController::LoadStep(const LevelData& levelData, const std::string&
       t->SetLocalScale(engine::Vector3(1));
       auto* obj = t->Object().GetComponent<GObject>();
       if (board && obj) board->AddObject(obj);
+      if (_tutorialStep) {
+        const int number = j + static_cast<int>(i) * C::GameConfig::CountMatch;
+        t->SetLocalPosition(_tutorialStep->GetPositionByIndex(number));
+        if (obj) _tutorialStep->AddTutorialObject(number, obj);
+        continue;
+      }
       const engine::Vector3 c = board ? board->CenterBoard : engine::Vector3(0);
       t->SetLocalPosition({c.x + engine::Random::Range(-3.0f, 3.0f),
                            engine::Random::Range(1.0f, 5.0f),
@@ -209,7 +220,22 @@ void GameplayController::LoadStep(const LevelData& levelData, const std::string&
     }
   }
   _currentTimer = static_cast<float>(_levelData.Duration);
+  if (_tutorialStep) {
+    _services.Events->TrackTutorialStart();
+    // May finish the tutorial at once (an object of a step is missing) and drop it.
+    _tutorialStep->Start();
+  }
   OnReset();
+}
+
+void GameplayController::InitTutorial(int objectCount) {
+  auto made = TutorialStep::Load(*this, *_services.Events, objectCount);
+  if (!made) {
+    engine::Log::Error("GameplayController: level {} is played without a tutorial: {}",
+                       _levelData.Index, made.ErrorMessage());
+    return;
+  }
+  _tutorialStep = std::move(*made);
 }
 
 void GameplayController::OnReset() {
@@ -359,6 +385,8 @@ engine::Routine GameplayController::ProcessAddObjectToHolder(engine::SceneRef<GO
   GObject* obj = ref.Get();
   GHolder* holder = Holder();
   if (!obj || !holder) co_return;
+  // While the tutorial leads, only its current step's object may be picked.
+  if (_tutorialStep && !_tutorialStep->CanSelect(obj)) co_return;
   auto arrived = std::make_shared<bool>(false);
   if (!holder->AddObject(obj, [arrived] { *arrived = true; })) co_return;
   obj->EnableCollider(false);
@@ -410,6 +438,9 @@ engine::Routine GameplayController::ProcessCollectHolder(engine::SceneRef<GObjec
   _revertDatas.push_back(std::move(record));
   --_picksUnderWay;
   ProcessCheckComplete();
+  // Every pick under a running tutorial was its current step's; it may finish the tutorial,
+  // which drops it.
+  if (_tutorialStep) _tutorialStep->FinishStep();
 }
 
 void GameplayController::ProcessCheckComplete() {
@@ -463,10 +494,11 @@ engine::Routine GameplayController::RoutineWin() {
 engine::Vector3 GameplayController::ToUIWorld(const engine::Vector3& gameplayWorld) const {
   UIManager* manager = UIManager::Instance();
   engine::Camera* ui = manager ? manager->CameraUI() : nullptr;
-  if (!_camera || !ui) return gameplayWorld;
+  if (!_camera) return gameplayWorld;
   engine::Vector3 screen = _camera->WorldToScreenPoint(gameplayWorld);
   screen.z = 0;
-  return ui->ScreenToWorldPoint(screen);
+  // Without a user-interface camera the effects lie over the screen in pixels.
+  return ui ? ui->ScreenToWorldPoint(screen) : screen;
 }
 
 void GameplayController::CalculateStars(int stars, const engine::Vector3& centre) {
@@ -882,8 +914,14 @@ void GameplayController::HideHighlightObjects() {
   if (EffectManager* effects = Effects()) effects->HideHighlightSelect();
 }
 
-void GameplayController::HighlightObjectIndex(int) {
-  // The tutorial's objects are registered by the tutorial, which InitTutorial creates.
+void GameplayController::HighlightObjectIndex(int index) {
+  EffectManager* effects = Effects();
+  if (!_tutorialStep || !effects) return;
+  const std::vector<GObject*> objects = _tutorialStep->TutorialObjects();
+  if (index < 0 || static_cast<size_t>(index) >= objects.size()) return;
+  GObject* obj = objects[static_cast<size_t>(index)];
+  if (!obj) return;
+  effects->HighlightObjectOnBoard(ToUIWorld(obj->GetTransform().Position()));
 }
 
 void GameplayController::RunRoutine(engine::Routine routine) {
@@ -893,6 +931,8 @@ void GameplayController::RunRoutine(engine::Routine routine) {
 void GameplayController::FinishTutorial() {
   _services.Events->TrackTutorialComplete();
   HideHighlightObjects();
+  // Called by the tutorial as its last act: it may go now.
+  _tutorialStep.reset();
 }
 
 }  // namespace Game

@@ -36,6 +36,7 @@ class IGameplayEvents;
 class PlayerController;
 class PlayerProfile;
 class PlayUI;
+class TutorialStep;
 struct PlayAreaAnchors;
 
 // The services of the game flow that play uses; all must outlive the controller.
@@ -147,6 +148,8 @@ class GameplayController : public engine::Component,
   bool CountdownRunning() const { return _routineTime.IsRunning(); }
   const LevelData& CurrentLevelData() const { return _levelData; }
   const LevelData& BackupLevelData() const { return _backupLevelData; }
+  // The tutorial leading the picks now, or null.
+  const TutorialStep* Tutorial() const { return _tutorialStep.get(); }
   // Picks from release to the end of their collection check.
   int PicksUnderWay() const { return _picksUnderWay; }
   // The undo records, oldest first.
@@ -160,11 +163,11 @@ class GameplayController : public engine::Component,
 
  private:
   void LoadStep(const LevelData& levelData, const std::string& source);
-  // The tutorial's seam: a tutorial level (negative Duration) would create its TutorialStep
-  // here; until then no tutorial runs and such a level plays without a countdown, an
-  // introduction or the automatic hint.
-  void InitTutorial() {}
-  bool TutorialRunning() const { return false; }
+  // Creates the tutorial for the level being loaded (a negative Duration), which is about to
+  // place `objectCount` objects. A script that cannot be read or does not fit the level is
+  // logged, and the level is played without a tutorial.
+  void InitTutorial(int objectCount);
+  bool TutorialRunning() const { return _tutorialStep != nullptr; }
   PlayAreaAnchors Anchors() const;
   void StartCountdown();
   void StopCountdown();
@@ -219,6 +222,8 @@ class GameplayController : public engine::Component,
   int _stars = 0;
   int _picksUnderWay = 0;
   std::vector<RevertData> _revertDatas;
+  // The running tutorial; dropped when it finishes and at every load.
+  std::unique_ptr<TutorialStep> _tutorialStep;
   // The game-over screen's state for the loss shown now.
   bool _hasShowReward = false;
   int _coinWatchAd = 0;

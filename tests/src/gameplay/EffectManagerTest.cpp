@@ -308,8 +308,13 @@ TEST_F(EffectManagerTest, HintLiftRaisesAndHighlightsTheObjectsAndCallsBackOnceA
 
 TEST_F(EffectManagerTest, RingShowsWhereItIsPutAndHides) {
   SceneObject* ring = effects->HighlightSelect();
+  // The effect canvas is laid out, as it is every frame of play, before the ring is shown.
+  RunFrame();
   effects->HighlightObjectOnBoard({3, -2, 0});
   EXPECT_TRUE(ring->ActiveSelf());
+  EXPECT_EQ(ring->GetTransform().Position(), Vector3(3, -2, 0));
+  // The canvas passes keep it there, the first showing too.
+  RunFrames(2);
   EXPECT_EQ(ring->GetTransform().Position(), Vector3(3, -2, 0));
   effects->HighlightObjectOnBoard({-1, 4, 0});
   EXPECT_EQ(ring->GetTransform().Position(), Vector3(-1, 4, 0));

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,6 +7,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/camera/Camera.h"
@@ -24,6 +27,8 @@
 #include "src/gameplay/GObject.h"
 #include "src/gameplay/GameplayController.h"
 #include "src/gameplay/PlayerController.h"
+#include "src/gameplay/TutorialStep.h"
+#include "src/levels/LevelData.h"
 #include "src/screens/GameOverUI.h"
 #include "src/screens/PauseUI.h"
 #include "src/screens/PlayUI.h"
@@ -54,8 +59,8 @@ using Velmoth::Common::UI::UIController;
 // shipped screens on the screen manager, and scripted ads, events and booster offer.
 class GameplayControllerTest : public CatalogueFixture {
  protected:
-  GameplayControllerTest()
-      : CatalogueFixture(FirstTwelve),
+  explicit GameplayControllerTest(std::function<bool(std::string_view)> include = FirstTwelve)
+      : CatalogueFixture(std::move(include)),
         rig(world),
         factory(catalogue, poolNode->GetTransform()),
         offer(rig.profile.get()),
@@ -724,6 +729,142 @@ TEST_F(GameplayControllerTest, TheFirstThreeLevelsHighlightTheHintGroupAfterFive
     RunFrame();
     EXPECT_EQ(highlighted(), 0u);
   }
+}
+
+// The shipped tutorial level with the catalogue objects it names.
+class GameplayTutorialTest : public GameplayControllerTest {
+ protected:
+  GameplayTutorialTest()
+      : GameplayControllerTest([](std::string_view id) {
+          return id == "[1]003" || id == "[1]025" || id == "[1]028";
+        }) {}
+
+  void SetUp() override {
+    GameplayControllerTest::SetUp();
+    auto text = engine::Resources::LoadText("Levels/level_1.json");
+    ASSERT_TRUE(text) << text.ErrorMessage();
+    auto parsed = Game::LevelData::FromJson(*text, "Levels/level_1.json");
+    ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+    level = *parsed;
+    ASSERT_TRUE(level.IsTutorial());
+  }
+
+  // Where the ring belongs over `obj`: its screen point through the gameplay camera, in the
+  // user-interface camera's world.
+  Vector3 RingPointOver(const Vector3& world) const {
+    Vector3 screen = camera->WorldToScreenPoint(world);
+    screen.z = 0;
+    engine::Camera* ui = Velmoth::Common::UI::UIManager::Instance()->CameraUI();
+    return ui ? ui->ScreenToWorldPoint(screen) : screen;
+  }
+  bool RingShown() const {
+    engine::SceneObject* ring = controller->Effects()->HighlightSelect();
+    return ring && ring->ActiveInHierarchy();
+  }
+  size_t CountOf(const std::string& call) const {
+    return static_cast<size_t>(std::count(events.calls.begin(), events.calls.end(), call));
+  }
+  // Touches `obj` where it is visible and lifts the finger.
+  void Touch(GObject* obj) {
+    const std::optional<Vector2> p = VisiblePoint(obj);
+    ASSERT_TRUE(p) << obj->ID << " is not visible";
+    input.Down(*p);
+    RunFrame();
+    input.Up(*p);
+    RunFrame();
+  }
+};
+
+TEST_F(GameplayTutorialTest, TheTutorialLevelIsPlacedByTheScriptAndRunsNoCountdownOrHint) {
+  controller->LoadLevel(level, "home");
+  ASSERT_TRUE(StepUntil([&] { return controller->Board()->ObjectCount() > 0; }));
+  const Game::TutorialStep* tutorial = controller->Tutorial();
+  ASSERT_NE(tutorial, nullptr);
+  const std::vector<GObject*> objects = controller->Board()->Objects();
+  ASSERT_EQ(objects.size(), 9u);
+  // Copy j of board entry i is object number j + 3 i, placed at the script's position.
+  for (size_t n = 0; n < objects.size(); ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(objects[n]->ID, level.Board[n / Game::C::GameConfig::CountMatch]);
+    const Vector3 at = objects[n]->GetTransform().LocalPosition();
+    const Vector3 want = tutorial->Data().Positions[n];
+    EXPECT_NEAR(at.x, want.x, 0.05f);
+    EXPECT_NEAR(at.y, want.y, 0.05f);
+    EXPECT_NEAR(at.z, want.z, 0.05f);
+  }
+  EXPECT_EQ(CountOf("TrackTutorialStart"), 1u);
+  EXPECT_FALSE(controller->CountdownRunning());
+  // Level 1 would otherwise highlight the hint group after the idle seconds.
+  RunSeconds(Game::C::TimeConfig::SecondForHint + 1.0f);
+  for (GObject* o : controller->Board()->Objects()) EXPECT_FALSE(o->IsHighlighted()) << o->ID;
+  EXPECT_FALSE(controller->CountdownRunning());
+  EXPECT_EQ(Shown<Game::UnlockItemUI>(Game::UnlockItemUI::Name), nullptr);
+}
+
+TEST_F(GameplayTutorialTest, FollowingTheStepsCompletesTheTutorialAndTheRestWinsTheLevel) {
+  controller->LoadLevel(level, "home");
+  ASSERT_TRUE(StepUntil([&] { return RingShown(); }));
+  ASSERT_NE(controller->Tutorial(), nullptr);
+  const std::vector<GObject*> steps = controller->Tutorial()->TutorialObjects();
+  // The ring goes where the step's object is when the step begins.
+  auto expectRingOver = [&](const Vector3& world) {
+    const Vector3 ring = controller->Effects()->HighlightSelect()->GetTransform().Position();
+    const Vector3 want = RingPointOver(world);
+    EXPECT_NEAR(ring.x, want.x, 0.01f);
+    EXPECT_NEAR(ring.y, want.y, 0.01f);
+  };
+  ASSERT_FALSE(steps.empty());
+  // The first step begins the frame after the objects are placed by the script.
+  const Game::TutorialData& script = controller->Tutorial()->Data();
+  const int first = *std::min_element(script.Steps.begin(), script.Steps.end());
+  expectRingOver(controller->Object().GetTransform().TransformPoint(
+      script.Positions[static_cast<size_t>(first)]));
+  RunSeconds(GameplayController::ResumeDelay + 1.0f);
+  EXPECT_TRUE(RingShown());
+  const int stepCount = controller->Tutorial()->StepCount();
+  ASSERT_EQ(static_cast<int>(steps.size()), stepCount);
+
+  // A touch on another object than the step's does nothing.
+  GObject* wrong = steps[1];
+  Touch(wrong);
+  RunFrames(5);
+  EXPECT_TRUE(controller->Board()->Contains(wrong));
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  EXPECT_EQ(controller->PicksUnderWay(), 0);
+  EXPECT_EQ(controller->Tutorial()->Step(), 0);
+
+  for (int k = 0; k < stepCount; ++k) {
+    SCOPED_TRACE(k);
+    GObject* obj = steps[static_cast<size_t>(k)];
+    ASSERT_TRUE(StepUntil([&] { return RingShown(); }));
+    if (k > 0) expectRingOver(obj->GetTransform().Position());
+    Touch(obj);
+    EXPECT_FALSE(controller->Board()->Contains(obj));
+    WaitIdle();
+    RunFrames(2);
+  }
+  EXPECT_EQ(controller->Tutorial(), nullptr);
+  EXPECT_FALSE(RingShown());
+  EXPECT_EQ(CountOf("TrackTutorialStart"), 1u);
+  EXPECT_EQ(CountOf("TrackTutorialComplete"), 1u);
+  for (int k = 0; k < stepCount; ++k)
+    EXPECT_EQ(CountOf(fmt::format("TrackTutorialStep({})", k)), 1u);
+  EXPECT_TRUE(completed.empty());
+
+  // Every pick is free now: the rest of the board wins the level.
+  while (controller->Board()->ObjectCount() > 0) {
+    GObject* next = nullptr;
+    for (GObject* o : controller->Board()->Objects())
+      if (VisiblePoint(o)) next = o;
+    ASSERT_NE(next, nullptr);
+    Touch(next);
+    ASSERT_FALSE(controller->Board()->Contains(next));
+    WaitIdle();
+  }
+  EXPECT_FALSE(RingShown());
+  ASSERT_TRUE(StepUntil([&] { return !completed.empty(); }, 300));
+  EXPECT_EQ(completed.front().Index, 1);
+  EXPECT_EQ(CountOf("TrackTutorialComplete"), 1u);
 }
 
 }  // namespace
