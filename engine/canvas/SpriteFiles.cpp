@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 #include "engine/canvas/SpriteCatalog.h"
@@ -28,14 +29,29 @@ float BorderSide(const nlohmann::json& border, const char* key, int extent,
   return static_cast<float>(d);
 }
 
-void ApplyBorders(Sprite& sprite, std::string_view base, int width, int height) {
+// The border table, read once after each Install (or on the first Load without one), so
+// loading many sprites does not read and parse it again for each.
+std::optional<nlohmann::json>& CachedTable() {
+  static std::optional<nlohmann::json> table;
+  return table;
+}
+
+const nlohmann::json& BorderTableJson() {
+  auto& table = CachedTable();
+  if (table) return *table;
+  table = nlohmann::json::object();
   auto text = Resources::LoadText(BorderTable);
-  if (!text) return;  // no table: no picture stretches
-  auto table = nlohmann::json::parse(*text, nullptr, false);
-  if (!table.is_object()) {
+  if (!text) return *table;  // no table: no picture stretches
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_object())
+    *table = std::move(parsed);
+  else
     Log::Warning("{}: not a JSON object; sprites have no nine-slice borders", BorderTable);
-    return;
-  }
+  return *table;
+}
+
+void ApplyBorders(Sprite& sprite, std::string_view base, int width, int height) {
+  const nlohmann::json& table = BorderTableJson();
   auto entry = table.find(std::string(base));
   if (entry == table.end() || !entry->is_object()) return;
   auto border = entry->find("border");
@@ -51,6 +67,8 @@ void ApplyBorders(Sprite& sprite, std::string_view base, int width, int height) 
 }  // namespace
 
 void SpriteFiles::Install() {
+  // The assets (or their root) may have changed since the last install: read it afresh.
+  CachedTable().reset();
   SpriteCatalog::SetLoader([](std::string_view name) { return Load(name); });
 }
 

@@ -13,7 +13,8 @@ namespace engine {
 // by the file's base name). Install() makes this the SpriteCatalog's loader, so every image
 // a template names finds its picture; the program does so at start-up, tests that draw
 // screens do too. A picture that cannot be read is logged and gives no sprite; a border
-// that is not a number of pixels within the picture is logged and left at 0. Main thread.
+// that is not a number of pixels within the picture is logged and left at 0. The border
+// table is read once per Install. Main thread.
 class SpriteFiles {
  public:
   static void Install();
