@@ -305,9 +305,18 @@ void Canvas::RaycastNode(SceneObject& object, Vector2 screen, const Camera* came
     if (!group->BlocksRaycasts) return;
     if (CanvasGroup::Effective(object).Alpha <= 0) return;
   }
+  bool clips = HasEnabled(object, static_cast<Mask*>(nullptr)) ||
+               HasEnabled(object, static_cast<RectMask2D*>(nullptr));
+  // Whether the point is inside the rectangle matters only to a clip and to touch targets;
+  // most nodes of a screen are neither, and the test costs a ray, a plane and an inverse.
+  auto isTarget = [](const std::unique_ptr<Component>& component) {
+    auto* graphic = dynamic_cast<Graphic*>(component.get());
+    return graphic && graphic->Enabled() && !graphic->IsDestroyed() && graphic->RaycastTarget;
+  };
   auto* rt = object.GetComponent<RectTransform>();
   bool inside = false;
-  if (rt) {
+  if (rt &&
+      (clips || std::any_of(object.Components().begin(), object.Components().end(), isTarget))) {
     // Under a camera the view ray meets each rectangle on its own plane, so rectangles
     // lifted off the canvas plane are hit where they are drawn.
     Vector3 world{screen.x, screen.y, 0};
@@ -317,16 +326,13 @@ void Canvas::RaycastNode(SceneObject& object, Vector2 screen, const Camera* came
       inside = rt->LaidOutRect().Contains({local.x, local.y});
     }
   }
-  bool clips = HasEnabled(object, static_cast<Mask*>(nullptr)) ||
-               HasEnabled(object, static_cast<RectMask2D*>(nullptr));
   if (clips && !inside) return;
   if (inside) {
-    for (auto& component : object.Components()) {
-      auto* graphic = dynamic_cast<Graphic*>(component.get());
-      if (!graphic || !graphic->Enabled() || graphic->IsDestroyed() || !graphic->RaycastTarget)
-        continue;
-      if (graphic->IsRaycastLocationValid(screen)) hits.push_back(graphic);
-    }
+    for (auto& component : object.Components())
+      if (isTarget(component))
+        if (auto* graphic = static_cast<Graphic*>(component.get());
+            graphic->IsRaycastLocationValid(screen))
+          hits.push_back(graphic);
   }
   for (Transform* child : object.GetTransform().Children())
     RaycastNode(child->Object(), screen, camera, hits);
