@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "bench/src/gameplay/controller/FrameTimes.h"
+#include "bench/src/gameplay/controller/PhysicsClock.h"
 #include "bench/src/gameplay/controller/PlayLevelRig.h"
 #include "engine/host/Host.h"
 #include "engine/scene/World.h"
@@ -27,8 +28,8 @@ int64_t Nanos(Clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
 
-// Runs frames until the level's objects are placed and the pile sleeps (or SettleLimit);
-// the frames it took.
+// Loads the level and runs frames until its objects are placed and the pile sleeps (at most
+// SettleLimit frames after placing); the frames from placing until then.
 int LoadAndSettle(engine::Host& host, PlayLevelRig& rig) {
   rig.Load();
   int frames = 0;
@@ -53,7 +54,8 @@ size_t InPlay(const PlayLevelRig& rig) {
 // One iteration is one frame of play on the settled pile, a tap every TapEvery frames. The
 // taps' choice of object runs outside the timing. A level that ends (won or lost) is loaded
 // again and settled outside the timing too. Counters: the main thread's CPU time per frame
-// (cpu_*), wall time (wall_*), physics' CPU time (physics_*) and share of the CPU time,
+// (cpu_*), wall time (wall_*), physics' CPU time (physics_*), the rest (nonphysics_*) and
+// physics' share of the CPU time,
 // groups collected, the most effects running at once, the level's pile as play began and
 // the scene objects in the world (templates, pools and screens among them).
 void BM_PlayLevel150Frame(benchmark::State& state) {

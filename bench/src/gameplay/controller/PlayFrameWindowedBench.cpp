@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bench/src/gameplay/controller/FrameTimes.h"
+#include "bench/src/gameplay/controller/PhysicsClock.h"
 #include "bench/src/gameplay/controller/PlayLevelRig.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"

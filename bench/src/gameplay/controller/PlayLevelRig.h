@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/src/gameplay/controller/PhysicsClock.h"
 #include "engine/camera/Camera.h"
 #include "engine/camera/CameraComponents.h"
 #include "engine/canvas/Canvas.h"
@@ -31,7 +31,6 @@
 #include "engine/scene/Layers.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
-#include "engine/scene/WorldSystem.h"
 #include "src/flow/ObjectFactory.h"
 #include "src/flow/rules/EconomyRules.h"
 #include "src/flow/rules/PlayerProfile.h"
@@ -60,37 +59,6 @@
 
 namespace play_bench {
 
-// The calling thread's CPU time in nanoseconds.
-inline int64_t ThreadCpuNanos() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// Two world systems made just before and just after the physics world, so that their
-// OnPhysics calls bracket the physics step of every frame: the CPU time between them is
-// physics' share of the frame.
-struct PhysicsClock {
-  int64_t StartedAt = 0;
-  int64_t LastFrame = 0;
-};
-class PhysicsClockStart : public engine::WorldSystem {
- public:
-  explicit PhysicsClockStart(engine::World&) {}
-  void OnPhysics(float) override { Clock.StartedAt = ThreadCpuNanos(); }
-  PhysicsClock Clock;
-};
-class PhysicsClockEnd : public engine::WorldSystem {
- public:
-  explicit PhysicsClockEnd(engine::World& world) : _start(world.System<PhysicsClockStart>()) {}
-  void OnPhysics(float) override {
-    _start.Clock.LastFrame = ThreadCpuNanos() - _start.Clock.StartedAt;
-  }
-
- private:
-  PhysicsClockStart& _start;
-};
-
 // A level in play as the game flow builds it, without a window: every board-object template
 // of the shipped catalogue, the object factory over them, the gameplay camera, the screen
 // framework (user-interface camera, input dispatcher, one root canvas at 1080 x 1920
@@ -111,10 +79,7 @@ class PlayLevelRig {
       : input(world), _world(world) {
     engine::Log::SetEnabled(false);
     engine::Random::Seed(12345);
-    _physicsTimed = world.FindSystem<engine::PhysicsWorld>() == nullptr;
-    world.System<PhysicsClockStart>();
-    world.System<engine::PhysicsWorld>();
-    world.System<PhysicsClockEnd>();
+    _physicsTimed = PhysicsClock::Install(world);
     world.SetScreenSize(screenWidth, screenHeight);
 
     engine::RegisterPhysicsComponents();
@@ -207,7 +172,7 @@ class PlayLevelRig {
   // The CPU time of the last frame's physics step; 0 where the physics world was there
   // before the rig, so that the clock cannot bracket it.
   int64_t PhysicsNanosLastFrame() const {
-    return _physicsTimed ? _world.System<PhysicsClockStart>().Clock.LastFrame : 0;
+    return _physicsTimed ? PhysicsClock::LastFrameNanos(_world) : 0;
   }
 
   // One step of a steady player's taps, to be called once a frame: every `every` frames a
