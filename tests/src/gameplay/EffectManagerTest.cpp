@@ -114,7 +114,12 @@ TEST_F(EffectManagerTest, TemplateNamesEveryEffectAndTheirArtExists) {
     EXPECT_EQ(sample->GetComponent<engine::UiImage>() != nullptr, row.onCanvas);
     EXPECT_EQ(sample->GetTransform().Parent() == &effects->EffectCanvas()->GetTransform(),
               row.onCanvas);
+    // Stars and clocks fly over the booster and pause buttons; a tap there must reach them.
+    for (auto* image : sample->GetComponentsInChildren<engine::UiImage>(true))
+      EXPECT_FALSE(image->RaycastTarget) << image->Object().Name() << " would swallow taps";
   }
+  for (auto* image : effects->HighlightSelect()->GetComponentsInChildren<engine::UiImage>(true))
+    EXPECT_FALSE(image->RaycastTarget) << "the tutorial ring would swallow taps";
 
   // Every sprite the asset names is a shipped image.
   auto root = engine::Resources::Root();
