@@ -20,7 +20,8 @@ namespace sdk {
 //
 // "time" is the engine clock's UTC time; "seq" counts records from 1 per log. When the file
 // would pass its size cap it moves to <file>.1 (replacing an older one) and a new file
-// starts, so the log never holds more than twice the cap. A file that cannot be opened is
+// starts, so the two files hold at most twice the cap (a single record larger than the cap
+// still goes whole into a file of its own). A file that cannot be opened is
 // said once in the engine log; records are then kept in memory only. The latest records
 // stay readable in memory (Recent), for tests and debugging. Any thread.
 class SdkLog {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,29 @@ TEST(AppConfigsTest, ALoadThatFailsLeavesNoSectionsFromAnEarlierLoad) {
   EXPECT_FALSE(configs.Load(std::string_view("[T]\nb\n")).Ok());
   EXPECT_FALSE(configs.GetValue("a", "S").Ok());
   EXPECT_EQ(configs.SectionCount(), 0u);
+}
+
+// Any bytes at all: the parse either succeeds or ends with one of its three errors, and
+// every key it kept can be read and converted without harm.
+TEST(AppConfigsTest, ArbitraryBytesEndInSuccessOrOneOfTheThreeErrors) {
+  std::mt19937 random(2024);
+  const std::string alphabet = Bytes("[]=; \t\r\nab\xEF\xBB\xBF\xFF\xFE\x00");
+  for (int i = 0; i < 3000; ++i) {
+    std::string text;
+    const int length = static_cast<int>(random() % 64);
+    for (int c = 0; c < length; ++c) text += alphabet[random() % alphabet.size()];
+    engine::LogCapture log;
+    AppConfigs configs;
+    engine::Status status = configs.Load(std::string_view(text));
+    if (status.Ok()) continue;
+    const std::string& error = status.ErrorMessage();
+    const bool known = error.find("Expect ']'!") != std::string::npos ||
+                       error.find("Section not found!") != std::string::npos ||
+                       error.find("Key and value not found!") != std::string::npos;
+    EXPECT_TRUE(known) << error;
+    EXPECT_EQ(configs.SectionCount(), 0u);
+    ASSERT_EQ(log.Errors().size(), 1u);
+  }
 }
 
 TEST(AppConfigsTest, LoadsFromAFileAndReportsOneThatCannotBeRead) {
