@@ -144,7 +144,6 @@ engine::Status AppConfigs::Load(std::string_view bytes) {
 
   if (!error.empty()) {
     engine::Log::Error(error);
-    _sections.clear();
     return engine::Status::Fail(std::move(error));
   }
   _sections = std::move(sections);
@@ -155,7 +154,6 @@ engine::Status AppConfigs::Load(const std::filesystem::path& file) {
   auto text = engine::ReadTextFile(file, engine::MiB);
   if (!text) {
     engine::Log::Error("app_configs: {}", text.ErrorMessage());
-    _sections.clear();
     return engine::Status::Fail(text.ErrorMessage());
   }
   return Load(std::string_view(*text));

@@ -18,8 +18,8 @@ namespace Velmoth::GameOps {
 // any further "=" and ";". Line numbers count every physical line from 1.
 //
 // Three faults stop the parse, each logged as an error with its line number: a header
-// without its closing "]" and a line without "=" discard every section read so far; a key
-// line before any header happens before anything is stored. Names are compared exactly.
+// without its closing "]" and a line without "=" discard every section that parse read; a
+// key line before any header happens before anything is stored. Names are compared exactly.
 // Main thread (or any single thread); no locking.
 class AppConfigs {
  public:
@@ -34,11 +34,13 @@ class AppConfigs {
 
   // Parses `bytes` (UTF-8; a UTF-8 or UTF-16 byte-order mark selects the encoding; lines end
   // with LF, CR or CR LF) into the sections, replacing what was there. A format error is
-  // logged here and returned (the caller need not log it again) and leaves no sections. A
-  // key or section header met a second time keeps the first entry, with a warning.
+  // logged here and returned (the caller need not log it again); nothing of the failed
+  // parse is kept, and the sections stay as they were before the call (none, for the host's
+  // one load). A key or section header met a second time keeps the first entry, with a
+  // warning.
   engine::Status Load(std::string_view bytes);
   // The same, read from a file (a regular file of at most 1 MiB); a file that cannot be
-  // read is logged, returned and leaves no sections.
+  // read is logged and returned, and changes nothing.
   engine::Status Load(const std::filesystem::path& file);
 
   // The value under `key` in `section` (key first). A missing section or key is an error

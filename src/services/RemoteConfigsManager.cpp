@@ -48,7 +48,8 @@ int32_t NonNegative(int32_t seconds, const char* what) {
 std::string FetchTimeText(uint64_t ms) {
   auto t = static_cast<std::time_t>(ms / 1000);
   std::tm tm{};
-  gmtime_r(&t, &tm);
+  // A time past any calendar year the C library can show is quoted as it came.
+  if (gmtime_r(&t, &tm) == nullptr) return fmt::format("{} ms", ms);
   return fmt::format("{:%Y-%m-%d %H:%M:%S} UTC", tm);
 }
 

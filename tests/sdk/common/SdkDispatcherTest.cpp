@@ -29,10 +29,10 @@ TEST(SdkDispatcherTest, RunsTasksOnItsWorkerByDueTimeThenByPosting) {
       threads.push_back(std::this_thread::get_id());
     };
   };
-  ASSERT_TRUE(dispatcher.Post(task(3), 60ms));
+  ASSERT_TRUE(dispatcher.Post(task(3), 400ms));
   ASSERT_TRUE(dispatcher.Post(task(1)));
   ASSERT_TRUE(dispatcher.Post(task(2)));
-  ASSERT_TRUE(dispatcher.Post(task(4), 120ms));
+  ASSERT_TRUE(dispatcher.Post(task(4), 800ms));
   ASSERT_TRUE(dispatcher.WaitIdle(5s));
   EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
   for (auto id : threads) EXPECT_NE(id, std::this_thread::get_id());

@@ -174,13 +174,27 @@ TEST(AppConfigsTest, LookupErrorsNameSectionAndKeyInTheirOrder) {
   EXPECT_FALSE(configs.GetValue("test_devices", "Ad")->BooleanValue().Ok());
 }
 
-TEST(AppConfigsTest, ALoadThatFailsLeavesNoSectionsFromAnEarlierLoad) {
+// Bad input loses nothing: a failed load keeps nothing of its own parse, and what an earlier
+// good load gave stays readable.
+TEST(AppConfigsTest, ALoadThatFailsKeepsWhatAnEarlierLoadGave) {
   AppConfigs configs;
   ASSERT_TRUE(configs.Load(std::string_view("[S]\na = 1\n")).Ok());
+  const char* bad[] = {"[T]\nb = 2\nc\n", "[T]\nb = 2\n[U\n", "b = 2\n"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    engine::LogCapture log;
+    EXPECT_FALSE(configs.Load(std::string_view(text)).Ok());
+    EXPECT_EQ(configs.GetValue("a", "S")->StringValue(), "1");
+    EXPECT_FALSE(configs.GetValue("b", "T").Ok());
+    EXPECT_EQ(configs.SectionCount(), 1u);
+  }
   engine::LogCapture log;
-  EXPECT_FALSE(configs.Load(std::string_view("[T]\nb\n")).Ok());
+  EXPECT_FALSE(configs.Load(std::filesystem::path("/nonexistent/app_configs.txt")).Ok());
+  EXPECT_EQ(configs.GetValue("a", "S")->StringValue(), "1");
+  // A good load replaces the sections whole.
+  ASSERT_TRUE(configs.Load(std::string_view("[T]\nb = 2\n")).Ok());
   EXPECT_FALSE(configs.GetValue("a", "S").Ok());
-  EXPECT_EQ(configs.SectionCount(), 0u);
+  EXPECT_EQ(configs.GetValue("b", "T")->StringValue(), "2");
 }
 
 // Any bytes at all: the parse either succeeds or ends with one of its three errors, and
@@ -220,7 +234,7 @@ TEST(AppConfigsTest, LoadsFromAFileAndReportsOneThatCannotBeRead) {
   EXPECT_FALSE(missing.Ok());
   EXPECT_NE(missing.ErrorMessage().find("none.txt"), std::string::npos);
   EXPECT_EQ(log.Errors().size(), 1u);
-  EXPECT_EQ(configs.SectionCount(), 0u);
+  EXPECT_EQ(configs.GetValue("k", "S")->StringValue(), "v");
   // A folder is not a file, and is refused without hanging.
   EXPECT_FALSE(configs.Load(dir).Ok());
   std::filesystem::remove_all(dir);

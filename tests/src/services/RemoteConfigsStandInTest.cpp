@@ -21,16 +21,16 @@ using Velmoth::GameOps::FirebaseRemoteConfigService;
 // two runs of the app sharing one data folder and one preferences file.
 class RemoteConfigsStandInTest : public RemoteConfigsManagerFixture {
  protected:
-  void StartRun() {
+  void StartRun(nlohmann::json more = nlohmann::json::object()) {
     manager.reset();
     adapter.reset();
     standIn.reset();
+    nlohmann::json section = {{"fetch_latency_ms", {0, 5}},
+                              {"defaults_latency_ms", {0, 5}},
+                              {"activate_latency_ms", {0, 5}}};
+    section.update(more);
     standIn = std::make_unique<sdk::FirebaseRemoteConfig>(
-        sdk::SdkSettings(nlohmann::json{{"firebase_remote_config",
-                                         {{"fetch_latency_ms", {0, 5}},
-                                          {"defaults_latency_ms", {0, 5}},
-                                          {"activate_latency_ms", {0, 5}}}}}),
-        log, folder);
+        sdk::SdkSettings(nlohmann::json{{"firebase_remote_config", section}}), log, folder);
     adapter = std::make_unique<FirebaseRemoteConfigService>(*standIn);
     manager = std::make_unique<Manager>(3600, 60, app, *adapter);
   }
@@ -77,6 +77,20 @@ TEST_F(RemoteConfigsStandInTest, AFirstRunReadsDefaultsAndTheNextRunTheFetchedVa
   EXPECT_EQ(app.AppliedCount, 1);
   EXPECT_FALSE(adapter->GetBoolean("use_adaptive_banner"));
   EXPECT_TRUE(log.Recent("remote_config", "set_defaults").size() == 1u);  // first run only
+}
+
+TEST_F(RemoteConfigsStandInTest, TheStandInsThrottleAnswerHoldsTheNextFetchFor1800s) {
+  std::ofstream(folder / "remote_config.json") << "{}";
+  StartRun({{"throttle_max_fetches", 1}, {"throttle_window_s", 7200}});
+  manager->Initialize({});
+  ASSERT_TRUE(RunUntil([&] { return manager->IsInitialized(); }));
+  manager->Run();
+  ASSERT_TRUE(RunUntil([&] { return manager->IsFirstFetchCompleted(); }));
+  // The cache expiry passes; the next fetch reaches the server and is refused.
+  Step(3600);
+  ASSERT_TRUE(RunUntil([&] { return manager->ShouldWaitForNextFetchTime() > 0; }));
+  EXPECT_EQ(manager->ShouldWaitForNextFetchTime(), Now() + Manager::DURATION_THROTTLED_WAIT);
+  EXPECT_EQ(adapter->Info().FailureReason, sdk::FetchFailureReason::Throttled);
 }
 
 }  // namespace
