@@ -8,7 +8,7 @@ packages=(
   libcpp-httplib-dev libstb-dev libglm-dev libepoxy-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils
-  fonts-comfortaa sox imagemagick python3 clang-14 libclang-rt-14-dev
+  fonts-comfortaa sox imagemagick python3 clang-14 libclang-rt-14-dev locales
 )
 
 missing=()
@@ -18,15 +18,21 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -q
+  $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Tests read numbers with a comma-decimal locale in force, to show that no conversion of
+# settings depends on the device's language.
+if ! locale -a 2>/dev/null | grep -qiE '^de_DE\.utf-?8$'; then
+  echo "Generating the de_DE.UTF-8 locale"
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
