@@ -127,7 +127,10 @@ TEST_F(FirstSceneTest, ABrokenSceneIsAnErrorThatNamesWhatIsWrong) {
   const std::string manager = R"({"name": "UIManager", "components": [{"type": "UIManager"}]})";
   const std::string director =
       R"({"name": "SceneDirector", "components": [{"type": "SceneDirector"}]})";
-  const std::string sound = R"({"name": "SoundManager", "components": [{"type": "SoundManager"}]})";
+  // Without clips: the temporary folder has none to load.
+  const std::string sound = R"({"name": "SoundManager", "components": [{"type": "SoundManager",
+      "sfxTapButton": "", "sfxAddObject": "", "sfxThrowObject": "", "sfxLevelComplete": "",
+      "sfxCombos": []}]})";
   const std::string camera = R"({"name": "GameplayCamera", "components": [{"type": "Camera"}]})";
   auto scene = [](bool active, std::initializer_list<std::string> children) {
     std::string text =
