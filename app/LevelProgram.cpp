@@ -71,8 +71,11 @@ std::string PlayLine(const LevelPlayFlow& flow) {
   if (!c) return "no level is being played";
   const size_t board = c->Board() ? c->Board()->Objects().size() : 0;
   const size_t holder = c->Holder() ? c->Holder()->GetHolderObjects().size() : 0;
-  return fmt::format("level {}: {} objects on the board, {} in the holder, {} stars{}",
-                     flow.CurrentLevelData().Index, board, holder, c->Stars(),
+  const std::string clock = flow.CurrentLevelData().Duration > 0
+                                ? fmt::format(", {:.0f} s left", c->CurrentTimer())
+                                : std::string();
+  return fmt::format("level {}: {} objects on the board, {} in the holder, {} stars{}{}",
+                     flow.CurrentLevelData().Index, board, holder, c->Stars(), clock,
                      c->IsOver()    ? ", over"
                      : c->IsPause() ? ", paused"
                                     : "");
@@ -183,13 +186,22 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     // A headless run draws into the hidden window it may have, but runs on fixed frames.
     engine::Host host = headless || !window ? engine::Host(world, hostOptions)
                                             : engine::Host(world, *window, hostOptions);
-    host.Run([&](float frameTime) {
-      if (homeAsked) return false;
-      if (!script) return true;
-      script->Advance(world, frameTime, screenshot);
-      // Headless, a finished script ends the run unless a frame count was asked for.
-      return !(headless && script->Finished() && options.Frames == 0);
-    });
+    // Headless, where play stands is printed once a second of game time.
+    float nextPrint = 1;
+    host.Run(
+        [&](float frameTime) {
+          if (homeAsked) return false;
+          if (!script) return true;
+          script->Advance(world, frameTime, screenshot);
+          // Headless, a finished script ends the run unless a frame count was asked for.
+          return !(headless && script->Finished() && options.Frames == 0);
+        },
+        [&] {
+          if (!headless || world.GetTime().Time < nextPrint) return;
+          std::printf("t=%5.1fs %s\n", world.GetTime().Time, PlayLine(flow).c_str());
+          std::fflush(stdout);
+          nextPrint += 1;
+        });
 
     std::printf("After %llu frames, %s%s.\n", static_cast<unsigned long long>(host.FramesRun()),
                 PlayLine(flow).c_str(), homeAsked ? " (home: the game ends)" : "");
