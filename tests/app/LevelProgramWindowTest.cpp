@@ -5,20 +5,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/LevelProgram.h"
+#include "engine/gfx/Image.h"
 
 namespace {
 
-// The windowed game on the machine's sound output, through SDL's "disk" driver, which
-// writes what it plays to a file (32-bit float stereo), and on a driver that does not
-// exist. Skipped where no window can be opened (the program then runs headless, silent).
-class LevelProgramSoundTest : public ::testing::Test {
+// The game in a window: its sound output, through SDL's "disk" driver, which writes what it
+// plays to a file (32-bit float stereo), a driver that does not exist, and the picture a
+// headless run takes in its hidden window. Skipped where no window can be opened (the
+// program then runs headless, silent and blind).
+class LevelProgramWindowTest : public ::testing::Test {
  protected:
-  LevelProgramSoundTest() {
+  LevelProgramWindowTest() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "velmoth-sound-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
@@ -27,7 +30,7 @@ class LevelProgramSoundTest : public ::testing::Test {
       if (const char* was = std::getenv(name)) saved.push_back({name, was});
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
   }
-  ~LevelProgramSoundTest() override {
+  ~LevelProgramWindowTest() override {
     for (const char* name : {"XDG_DATA_HOME", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"})
       unsetenv(name);
     for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
@@ -56,7 +59,7 @@ class LevelProgramSoundTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> saved;
 };
 
-TEST_F(LevelProgramSoundTest, APickIsHeardOnTheSoundOutput) {
+TEST_F(LevelProgramWindowTest, APickIsHeardOnTheSoundOutput) {
   const std::filesystem::path sound = folder / "out.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
@@ -81,7 +84,7 @@ TEST_F(LevelProgramSoundTest, APickIsHeardOnTheSoundOutput) {
   EXPECT_GT(peak, 0.05f) << "the object's arrival in the holder was played";
 }
 
-TEST_F(LevelProgramSoundTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
+TEST_F(LevelProgramWindowTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
   setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
   const Outcome o = Run({"--level", "2", "--frames", "60"});
   if (o.out.find("window (video driver") == std::string::npos)
@@ -89,6 +92,33 @@ TEST_F(LevelProgramSoundTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
   EXPECT_EQ(o.code, 0);
   EXPECT_NE(o.err.find("no sound device could be opened"), std::string::npos) << o.err;
   EXPECT_NE(o.out.find("level 2: 12 objects on the board"), std::string::npos) << o.out;
+}
+
+TEST_F(LevelProgramWindowTest, AHeadlessScreenshotShowsThePlayScreenOverTheBoard) {
+  const std::filesystem::path picture = folder / "level2.png";
+  const Outcome o =
+      Run({"--headless", "--level", "2", "--frames", "120", "--screenshot", picture.string()});
+  if (o.err.find("running headless and screenshots will be blank") != std::string::npos)
+    GTEST_SKIP() << "no window here: " << o.err;
+  EXPECT_EQ(o.code, 0) << o.err;
+  std::ifstream in(picture, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  auto image = engine::Image::Decode(bytes, picture.string());
+  ASSERT_TRUE(image) << image.ErrorMessage();
+  ASSERT_EQ((*image)->Width(), 540);
+  ASSERT_EQ((*image)->Height(), 960);
+  // The top bar, the board's floor and the holder bar, each in its own colour.
+  const engine::Color top = (*image)->GetPixel(270, 8);
+  const engine::Color board = (*image)->GetPixel(20, 400);
+  const engine::Color bar = (*image)->GetPixel(270, 940);
+  auto differ = [](engine::Color a, engine::Color b) {
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.2f;
+  };
+  EXPECT_TRUE(differ(top, board));
+  EXPECT_TRUE(differ(board, engine::Color::Black())) << "the board is drawn, not left black";
+  EXPECT_TRUE(differ(top, engine::Color::Black()));
+  EXPECT_TRUE(differ(bar, board));
 }
 
 }  // namespace
