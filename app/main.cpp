@@ -1,7 +1,6 @@
-#include "tools/demo/DemoProgram.h"
+#include "app/LevelProgram.h"
 
-// The game. Until the level play is in, it opens the demo scene, with the demo's options
-// (`velmoth --help`), so `make run` shows something.
+// The game: plays level after level from the saved (or the asked) level; `velmoth --help`.
 int main(int argc, char** argv) {
-  return Game::RunDemoProgram("velmoth", argc, argv);
+  return Game::RunLevelProgram("velmoth", argc, argv);
 }

@@ -33,6 +33,8 @@ bool ForcedOn() {
 
 const char* LevelName(LogLevel level) {
   switch (level) {
+    case LogLevel::Debug:
+      return "debug";
     case LogLevel::Info:
       return "info";
     case LogLevel::Warning:

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+// Debug lines are dropped unless SetMinLevel(LogLevel::Debug) lets them through.
+enum class LogLevel { Debug = -1, Info = 0, Warning = 1, Error = 2 };
 
 // Process-wide log. Off switches all output (the game turns it off at start-up);
 // VELMOTH_LOG=1 in the environment keeps it on. Tests may install a sink to read lines.
@@ -18,10 +19,15 @@ class Log {
  public:
   using Sink = std::function<void(LogLevel, std::string_view)>;
 
+  static void Debug(std::string_view message) { Write(LogLevel::Debug, message); }
   static void Info(std::string_view message) { Write(LogLevel::Info, message); }
   static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
   static void Error(std::string_view message) { Write(LogLevel::Error, message); }
 
+  template <class... Args>
+  static void Debug(fmt::format_string<Args...> f, Args&&... args) {
+    Write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+  }
   template <class... Args>
   static void Info(fmt::format_string<Args...> f, Args&&... args) {
     Write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
@@ -40,7 +46,7 @@ class Log {
   // Switches output on or off; VELMOTH_LOG=1 overrides "off".
   static void SetEnabled(bool enabled);
   static bool Enabled();
-  // Lines below this level are dropped.
+  // Lines below this level are dropped (Info at start: no debug lines).
   static void SetMinLevel(LogLevel level);
   // Replaces the output (stderr by default); an empty sink restores it. The sink also
   // receives lines while output is off, so tests can check what would have been logged.

@@ -75,13 +75,13 @@ void World::MarkDestroy(SceneObject* object) {
 void World::Destroy(SceneObject* object) {
   if (!object || object->_destroyPending || &object->_world != this) return;
   MarkDestroy(object);
-  _destroyQueue.push_back(object);
+  _destroyQueue.push_back(object->Id());
 }
 
 void World::Destroy(Component* component) {
   if (!component || component->_destroyPending) return;
   component->_destroyPending = true;
-  _componentDestroyQueue.push_back(component);
+  _componentDestroyQueue.emplace_back(component->Object().Id(), component);
 }
 
 void World::DestroyImmediate(SceneObject* object) {
@@ -133,9 +133,11 @@ void World::RunDestroys() {
   while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
     auto components = std::move(_componentDestroyQueue);
     _componentDestroyQueue.clear();
-    for (Component* comp : components) {
-      SceneObject& o = comp->Object();
-      if (!IsAlive(o.Id()) || o._destroyPending) continue;
+    for (auto [owner, comp] : components) {
+      // An owner destroyed meanwhile took the component with it.
+      SceneObject* alive = FindById(owner);
+      if (!alive || alive->_destroyPending) continue;
+      SceneObject& o = *alive;
       if (comp->_enableCalled) {
         comp->_enableCalled = false;
         Guarded(comp, "OnDisable", [&] { comp->OnDisable(); });
@@ -147,7 +149,8 @@ void World::RunDestroys() {
     }
     auto objects = std::move(_destroyQueue);
     _destroyQueue.clear();
-    for (SceneObject* o : objects) DestroyNow(o);
+    for (ObjectId id : objects)
+      if (SceneObject* o = FindById(id)) DestroyNow(o);
   }
   CompactObjects();
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Event.h"
@@ -127,8 +128,10 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> _objects;
   std::unordered_map<ObjectId, SceneObject*> _byId;
-  std::vector<SceneObject*> _destroyQueue;
-  std::vector<Component*> _componentDestroyQueue;
+  // Deferred destroys by id: an object (or the owner of a component) destroyed at once in
+  // the meantime, with an ancestor perhaps, is gone from _byId and skipped, never touched.
+  std::vector<ObjectId> _destroyQueue;
+  std::vector<std::pair<ObjectId, Component*>> _componentDestroyQueue;
   std::vector<std::unique_ptr<WorldSystem>> _systems;
   std::unordered_map<std::type_index, size_t> _systemIndex;
   RoutineScheduler _routines;

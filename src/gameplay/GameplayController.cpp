@@ -19,6 +19,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "src/audio/SoundHooks.h"
 #include "src/audio/SoundManager.h"
 #include "src/core/C.h"
 #include "src/flow/rules/EconomyRules.h"
@@ -140,9 +141,7 @@ void GameplayController::Setup(engine::Camera* camera, IObjectFactory* factory, 
   if (board) board->Setup(this, anchors);
   if (GHolder* holder = Holder()) {
     holder->Setup(this, anchors.BlockHolder);
-    holder->PlaySfxThrowObject = [] {
-      if (auto* sound = SoundManager::Instance()) sound->PlaySfxThrowObject();
-    };
+    holder->PlaySfxThrowObject = SoundHooks::ThrowObject();
   }
   if (PlayerController* player = Player()) {
     player->Setup(this, board);
@@ -151,9 +150,7 @@ void GameplayController::Setup(engine::Camera* camera, IObjectFactory* factory, 
       return !m || m->IsUIInteractable();
     };
   }
-  _comboController = std::make_unique<ComboController>(playUI->ComboUI, [](int n) {
-    if (auto* sound = SoundManager::Instance()) sound->PlaySfxCombo(n);
-  });
+  _comboController = std::make_unique<ComboController>(playUI->ComboUI, SoundHooks::Combo());
 }
 
 PlayAreaAnchors GameplayController::Anchors() const {

@@ -93,6 +93,10 @@ void PauseUI::CloseBy(Game::C::BtnType button) {
   CloseWith(button, std::move(action));
 }
 
+void PauseUI::OnBack() {
+  TouchedResume();
+}
+
 void PauseUI::OnUIRemoved() {
   for (auto* toggle : {_btnSound, _btnMusic, _btnVibration})
     if (toggle) toggle->RemoveAllListeners();

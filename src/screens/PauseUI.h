@@ -15,8 +15,8 @@ namespace Game {
 // sound, music and vibration switches of the sound manager. Setup keeps the four actions;
 // a button closes the screen (its controls stop at once) and its action runs once the
 // screen is released at the end of the hide animation: only the first button touched
-// counts. How to play shows "TutorialUI" itself before its action runs. Made when shown,
-// destroyed when released; main thread only.
+// counts, and the back key counts as resume. How to play shows "TutorialUI" itself before
+// its action runs. Made when shown, destroyed when released; main thread only.
 class PauseUI : public Velmoth::Common::UI::UIController {
   VELMOTH_COMPONENT(PauseUI)
  public:
@@ -37,6 +37,8 @@ class PauseUI : public Velmoth::Common::UI::UIController {
   void TouchedHowtoplay();
 
  protected:
+  // The back key on the pause menu resumes play, as the resume button does.
+  void OnBack() override;
   void OnUIRemoved() override;
 
  private:

@@ -70,9 +70,14 @@ void PlayUI::Setup(PlayerProfile& profile, const EconomyRules& economy,
   _onPause = std::move(onPause);
   _onBooster = std::move(onBooster);
   _profile->RegisterProfileListener(this);
+  _listening = true;
 }
 
 void PlayUI::StopListening() {
+  // Once only: a screen released (UIRemoved) may be destroyed later, after the profile
+  // it listened to has gone.
+  if (!_listening) return;
+  _listening = false;
   if (_profile) _profile->RemoveProfileListener(this);
 }
 
@@ -188,6 +193,11 @@ void PlayUI::SetLevel(const std::string& level) {
 
 void PlayUI::TouchedPause() {
   UITapSound::Play();
+  if (_onPause) _onPause();
+}
+
+void PlayUI::OnBack() {
+  // A key, not a button: no tap sound.
   if (_onPause) _onPause();
 }
 

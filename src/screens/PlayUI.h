@@ -129,6 +129,9 @@ class PlayUI : public Velmoth::Common::UI::UIController, public IProfileListener
   engine::SceneObject* SpriteSample() const { return _spriteSample; }
 
  protected:
+  // The back key (Escape, Android back) on the play screen asks for the pause menu
+  // through the pause handler, as the pause button does.
+  void OnBack() override;
   void OnUIRemoved() override;
 
  private:
@@ -147,6 +150,8 @@ class PlayUI : public Velmoth::Common::UI::UIController, public IProfileListener
   float _adBorderScreenPosY = 0;
 
   PlayerProfile* _profile = nullptr;
+  // Registered with _profile as a listener (from Setup until UIRemoved or destruction).
+  bool _listening = false;
   const EconomyRules* _economy = nullptr;
   std::vector<engine::TweenHandle> _introductions;
 };

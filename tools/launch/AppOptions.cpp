@@ -8,13 +8,15 @@ namespace Game {
 
 const char* AppUsage() {
   return "usage: velmoth [--headless] [--frames N] [--screenshot FILE.png] [--script FILE.json] "
-         "[--autoplay]\n"
+         "[--autoplay] [--level N]\n"
          "  --headless        no window, fixed 1/60 s frames, as fast as possible\n"
          "  --frames N        stop after N frames\n"
          "  --screenshot FILE write a PNG of the last frame\n"
          "  --script FILE     play the steps of a JSON script (wait, down, move, up, "
          "screenshot)\n"
-         "  --autoplay        reserved: the game plays itself\n";
+         "  --autoplay        reserved: the game plays itself\n"
+         "  --level N         play level N (1 is the tutorial; default: the saved current "
+         "level)\n";
 }
 
 engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args) {
@@ -49,6 +51,17 @@ engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args)
       const std::string* v = value("FILE");
       if (!v) return R::Fail("--script needs a file name");
       options.ScriptPath = *v;
+    } else if (a == "--level") {
+      const std::string* v = value("N");
+      if (!v) return R::Fail("--level needs a level number");
+      int n = 0;
+      auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+      if (ec == std::errc::result_out_of_range)
+        return R::Fail(fmt::format("--level: '{}' is too large for a level number", *v));
+      if (ec != std::errc() || end != v->data() + v->size())
+        return R::Fail(fmt::format("--level: '{}' is not a whole number", *v));
+      if (n < 1) return R::Fail(fmt::format("--level: there is no level {}; levels start at 1", n));
+      options.Level = n;
     } else {
       return R::Fail(fmt::format("unknown argument '{}'", a));
     }

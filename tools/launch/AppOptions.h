@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,14 @@ struct AppOptions {
   std::string ScriptPath;
   bool Autoplay = false;
   bool Help = false;
+  // The level to play ("Level N" as the player sees it, 1 the tutorial); empty: the
+  // profile's current level.
+  std::optional<int> Level;
 };
 
 // Reads `velmoth [--headless] [--frames N] [--screenshot FILE] [--script FILE.json]
-// [--autoplay]`; an error names the argument that is wrong.
+// [--autoplay] [--level N]`; an error names the argument that is wrong. A level is a whole
+// number from 1 to the largest int.
 engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args);
 const char* AppUsage();
 

@@ -28,7 +28,7 @@ std::shared_ptr<const engine::Mesh> Finish(engine::Mesh mesh) {
   return std::make_shared<const engine::Mesh>(std::move(mesh));
 }
 
-// Twenty models spread over the shipped catalogue, as the demo board shows them, each with
+// Twenty models spread over the shipped catalogue, as a board shows them, each with
 // its coarse shadow caster; empty when the catalogue cannot be read.
 struct CatalogueModels {
   std::vector<std::shared_ptr<const engine::Mesh>> Meshes, ShadowMeshes;
@@ -49,7 +49,7 @@ CatalogueModels CatalogueMeshes() {
   return out;
 }
 
-// A walled board of `count` objects, a tall camera and a light: the demo board's load. The
+// A walled board of `count` objects, a tall camera and a light: a board's load. The
 // objects take six built-in shapes, or catalogue models when `fromCatalogue` (false when
 // the catalogue cannot be read).
 bool BuildBoard(engine::World& world, int count, bool fromCatalogue = false) {
@@ -134,7 +134,7 @@ std::unique_ptr<engine::Window> OpenWindow() {
 // One frame of a 200-object board at 540 x 960: the world step (the renderer draws in it)
 // and the present. Real time per frame gives frames per second; CPU time is the main
 // thread's share (llvmpipe rasterises on worker threads too).
-void BM_DemoBoardFrame(benchmark::State& state) {
+void BM_BoardFrame(benchmark::State& state) {
   auto window = OpenWindow();
   if (!window) {
     state.SkipWithError("no OpenGL 3.3 context");
@@ -184,7 +184,7 @@ void BM_DemoBoardFrame(benchmark::State& state) {
     renderer.ShutdownGraphics();
   }
 }
-BENCHMARK(BM_DemoBoardFrame)
+BENCHMARK(BM_BoardFrame)
     ->ArgNames({"objects", "shadows", "catalogue", "moving"})
     ->Args({200, 1, 0, 0})
     ->Args({200, 0, 0, 0})

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -155,6 +156,33 @@ TEST_F(WorldTest, ImmediateAndDeferredDestroysKeepTheWorldsListConsistent) {
   RunFrame();
   EXPECT_EQ(world.ObjectCount(), expected.size() - 1);
   EXPECT_EQ(world.Find("C1"), nullptr);
+}
+
+TEST_F(WorldTest, AnAncestorDestroyedAtOnceTakesWhatWaitsForTheEndOfTheFrame) {
+  // A child (or a component of one) queued for the end of the frame, then its parent
+  // destroyed at once: the end of the frame finds nothing left to destroy, and each hook
+  // ran once, in the immediate destroy.
+  struct Row {
+    const char* name;
+    bool component;
+  };
+  for (const Row& row : {Row{"a queued child", false}, Row{"a queued component", true}}) {
+    SCOPED_TRACE(row.name);
+    Hooks* parent = Make("P");
+    Hooks* child = Make("C", &parent->Object());
+    RunFrame();
+    journal.clear();
+    if (row.component)
+      world.Destroy(child);
+    else
+      world.Destroy(&child->Object());
+    world.DestroyImmediate(&parent->Object());
+    const std::vector<std::string> once = journal;
+    EXPECT_EQ(std::count(once.begin(), once.end(), "C.OnDestroy"), 1);
+    RunFrame();
+    EXPECT_EQ(journal, once) << "nothing more at the end of the frame";
+    EXPECT_EQ(world.Find("P"), nullptr);
+  }
 }
 
 TEST_F(WorldTest, UnloadSceneKeepsPersistentRoots) {

@@ -296,6 +296,23 @@ TEST_F(PlayUITest, ProfileBroadcastsUpdateTheButtonUntilTheScreenIsReleased) {
   rig.profile->BoardcastCoinChanged();
 }
 
+TEST_F(PlayUITest, AReleasedScreenDestroyedAfterItsProfileLeavesTheProfileAlone) {
+  // Released (the screen stops listening), then the profile goes before the end of the
+  // frame destroys the screen: the destruction must not reach into the dead profile.
+  rig.manager->ReleaseUI(screen, true);
+  rig.economy.reset();
+  rig.profile.reset();
+  RunFrame();
+  EXPECT_EQ(world.FindById(rig.screenId), nullptr);
+}
+
+TEST_F(PlayUITest, TheBackKeyAsksForThePauseWithoutATap) {
+  TakeJournal();
+  sim.Back();
+  RunFrame();
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"pause"}));
+}
+
 TEST_F(PlayUITest, BannerBorderLiftsTheFooterAndTheBottomAnchors) {
   const engine::Vector2 holderBefore = screen->ScreenPointOf(screen->BlockHolder);
   const engine::Vector2 downBefore = screen->ScreenPointOf(screen->BlockDown);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "tools/demo/DemoScene.h"
 #include "engine/gfx/Image.h"
 #include "engine/models/Geometry.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -13,12 +12,20 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Layers.h"
+#include "src/flow/FirstScene.h"
+#include "src/flow/FlowComponents.h"
+#include "src/flow/LevelPlayFlow.h"
+#include "src/gameplay/GBoard.h"
+#include "src/gameplay/GameplayController.h"
 #include "src/ui/SceneDirector.h"
 #include "src/ui/transitions/TransitionComponents.h"
 #include "src/ui/transitions/TransitionFade.h"
 #include "src/util/TweenFunc.h"
 #include "tests/src/ui/UIFixture.h"
 #include "tests/support/GlFixture.h"
+#include "tests/support/ScriptedAdPlacements.h"
+#include "tests/support/ScriptedBoosterOffer.h"
+#include "tests/support/ScriptedGameplayEvents.h"
 
 namespace {
 
@@ -76,16 +83,29 @@ class MidFadeScreenshotTest : public testing_support::GlFixture<ui_test::UIFixtu
           colors[i % 4]);
   }
 
-  // The game's demo: catalogue objects dropped into the walled box, left to come to rest
-  // so the pictures before and after the fade show the same pile.
-  void BuildDemoScene() {
+  // The game's first scene with level 2's pile at rest on the board, under the play
+  // screen: the screen manager and the director are the scene's own. Play is paused once
+  // the level is in, so no countdown, hint or highlight changes the picture meanwhile.
+  void BuildGameScene() {
     engine::Resources::SetRoot(std::filesystem::path(VELMOTH_SOURCE_DIR) / "assets");
-    demo = std::make_unique<Game::DemoScene>(world);
-    demo->Build({.Kinds = 20, .Copies = 3, .Canvas = false});
-    engine::Resources::SetRoot(assets);
-    ASSERT_TRUE(demo->UsesCatalogue());
+    Game::RegisterFlowComponents();
+    // The fixture's own UI camera would draw the UI a second time.
+    camera->SetEnabled(false);
+    auto loaded = Game::FirstScene::Load(world);
+    ASSERT_TRUE(loaded) << loaded.ErrorMessage();
+    Game::LevelPlayFlow::Options options;
+    options.PrefsFile = assets / "prefs.sqlite";
+    flow = std::make_unique<Game::LevelPlayFlow>(
+        world, *loaded, Game::LevelPlayFlow::Services{&ads, &events, &offer}, options);
+    ASSERT_TRUE(flow->Start());
+    ASSERT_TRUE(flow->Play(2));
+    RunFrames(30);
+    flow->Controller()->PauseGame();
+    manager = loaded->Manager;
+    director = loaded->Director;
     auto& physics = world.System<engine::PhysicsWorld>();
     ASSERT_TRUE(host.RunUntil([&] { return physics.AwakeBodyCount() == 0; }, 900));
+    ASSERT_EQ(flow->Controller()->Board()->Objects().size(), 12u);
   }
 
   // Shows the sample screen, photographs it before a fade and halfway through its cover,
@@ -100,15 +120,19 @@ class MidFadeScreenshotTest : public testing_support::GlFixture<ui_test::UIFixtu
     return static_cast<float>(sum / ((image.Height() / 4) * (image.Width() / 4)));
   }
 
-  std::unique_ptr<Game::DemoScene> demo;
+  Velmoth::Common::SceneDirector* director = nullptr;
+  testing_support::ScriptedAdPlacements ads;
+  testing_support::ScriptedGameplayEvents events;
+  testing_support::ScriptedBoosterOffer offer;
+  std::unique_ptr<Game::LevelPlayFlow> flow;
 };
 
 void MidFadeScreenshotTest::PhotographMidFade(const std::string& name) {
-  MakeManager();
+  if (!manager) MakeManager();
   auto* screen = manager->ShowUIOnTop<Velmoth::Common::UI::UIController>("SampleScreen");
   ASSERT_NE(screen, nullptr);
-  auto* director =
-      world.CreateObject("SceneDirector")->AddComponent<Velmoth::Common::SceneDirector>();
+  if (!director)
+    director = world.CreateObject("SceneDirector")->AddComponent<Velmoth::Common::SceneDirector>();
   RunFrames(30);  // past the screen's 0.25 s "Show" animation
   auto before = ReadScreen();
   ASSERT_NE(before, nullptr);
@@ -161,9 +185,10 @@ TEST_F(MidFadeScreenshotTest, TheSampleScreenDimsEvenlyHalfwayThroughTheFadeCove
   PhotographMidFade("velmoth_sample_screen");
 }
 
-TEST_F(MidFadeScreenshotTest, OverTheDemoSceneTheSampleScreenDimsEvenlyToo) {
-  BuildDemoScene();
-  PhotographMidFade("velmoth_sample_screen_over_demo");
+TEST_F(MidFadeScreenshotTest, OverTheGamesFirstSceneTheSampleScreenDimsEvenlyToo) {
+  BuildGameScene();
+  if (HasFatalFailure()) return;
+  PhotographMidFade("velmoth_sample_screen_over_level");
 }
 
 }  // namespace

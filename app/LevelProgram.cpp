@@ -1,0 +1,226 @@
+#include "app/LevelProgram.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/AbsentAdPlacements.h"
+#include "app/LaterBoosterOffer.h"
+#include "app/LocalGameplayEvents.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SdlAudioDevice.h"
+#include "engine/core/Log.h"
+#include "engine/gfx/Image.h"
+#include "engine/haptics/HapticsSystem.h"
+#include "engine/haptics/SdlHapticDevice.h"
+#include "engine/host/Host.h"
+#include "engine/platform/Window.h"
+#include "engine/prefs/Preferences.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/World.h"
+#include "src/flow/FirstScene.h"
+#include "src/flow/FlowComponents.h"
+#include "src/flow/LevelPlayFlow.h"
+#include "src/flow/rules/PlayerProfile.h"
+#include "src/gameplay/GBoard.h"
+#include "src/gameplay/GHolder.h"
+#include "src/gameplay/GameplayController.h"
+#include "tools/launch/AppOptions.h"
+#include "tools/launch/AssetsRoot.h"
+#include "tools/launch/PlayScript.h"
+
+namespace Game {
+namespace {
+
+// Headless runs without a frame limit or script stop after this many frames (10 s).
+constexpr int64_t kDefaultHeadlessFrames = 600;
+
+// Writes the last drawn frame; without graphics a blank picture of the screen size, as
+// captures give headless.
+bool WriteScreenshot(engine::World& world, const std::string& path) {
+  auto image = world.System<engine::Renderer>().ReadScreen();
+  if (!image)
+    image =
+        engine::Image::Create(world.ScreenWidth(), world.ScreenHeight(), engine::Color::Black());
+  if (!image->SavePng(path)) return false;
+  std::printf("Screenshot written: %s (%dx%d)\n", path.c_str(), image->Width(), image->Height());
+  return true;
+}
+
+// Sound and vibration on the machine's own devices. Either may be missing (no sound
+// server, no rumble device): the system logs why and keeps its silent device.
+void UsePlatformDevices(engine::World& world, const char* program) {
+  if (!world.System<engine::AudioSystem>().UseDevice(std::make_unique<engine::SdlAudioDevice>()))
+    std::fprintf(stderr, "%s: no sound device could be opened (see the log); playing silently.\n",
+                 program);
+  // Most desktops have no rumble device; the haptics system says so in the log once.
+  (void)world.System<engine::HapticsSystem>().UseDevice(
+      std::make_unique<engine::SdlHapticDevice>());
+}
+
+// One line of where play stands: what the summary and a headless run's progress show.
+std::string PlayLine(const LevelPlayFlow& flow) {
+  const GameplayController* c = flow.Controller();
+  if (!c) return "no level is being played";
+  const size_t board = c->Board() ? c->Board()->Objects().size() : 0;
+  const size_t holder = c->Holder() ? c->Holder()->GetHolderObjects().size() : 0;
+  const std::string clock = flow.CurrentLevelData().Duration > 0
+                                ? fmt::format(", {:.0f} s left", c->CurrentTimer())
+                                : std::string();
+  return fmt::format("level {}: {} objects on the board, {} in the holder, {} stars{}{}",
+                     flow.CurrentLevelData().Index, board, holder, c->Stars(), clock,
+                     c->IsOver()    ? ", over"
+                     : c->IsPause() ? ", paused"
+                                    : "");
+}
+
+}  // namespace
+
+int RunLevelProgram(const char* program, int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto parsed = ParseAppOptions(args);
+  if (!parsed) {
+    std::fprintf(stderr, "%s: %s\n%s", program, parsed.ErrorMessage().c_str(), AppUsage());
+    return 2;
+  }
+  const AppOptions options = parsed.Value();
+  if (options.Help) {
+    std::printf("%s", AppUsage());
+    return 0;
+  }
+  std::optional<PlayScript> script;
+  if (!options.ScriptPath.empty()) {
+    auto loaded = PlayScript::Load(options.ScriptPath);
+    if (!loaded) {
+      std::fprintf(stderr, "%s: %s\n", program, loaded.ErrorMessage().c_str());
+      return 2;
+    }
+    script = std::move(loaded.Value());
+  }
+  if (options.Autoplay) std::printf("--autoplay: not available yet; the level waits for you.\n");
+  if (const char* level = std::getenv("VELMOTH_LOG_LEVEL");
+      level && std::strcmp(level, "debug") == 0)
+    engine::Log::SetMinLevel(engine::LogLevel::Debug);
+
+  if (auto assets = SettleAssetsRoot(); !assets) {
+    std::fprintf(stderr, "%s: %s\n", program, assets.ErrorMessage().c_str());
+    return 1;
+  }
+  RegisterFlowComponents();
+  // The window must outlive the world: the renderer frees its GL objects first.
+  std::unique_ptr<engine::Window> window;
+  engine::World world;
+  bool headless = options.Headless;
+  // A headless run that has to take pictures still draws, into a hidden window.
+  const bool wantsPictures = !options.ScreenshotPath.empty() ||
+                             (script && std::any_of(script->Steps().begin(), script->Steps().end(),
+                                                    [](const ScriptStep& s) {
+                                                      return s.Type == ScriptStep::Kind::Screenshot;
+                                                    }));
+  if (!headless || wantsPictures) {
+    engine::WindowOptions windowOptions;
+    windowOptions.Hidden = headless;
+    windowOptions.VSync = !headless;
+    auto created = engine::Window::Create(windowOptions);
+    if (created) {
+      window = std::move(created.Value());
+      window->PumpEvents(world);
+      auto status = world.System<engine::Renderer>().InitGraphics();
+      if (!status) {
+        std::fprintf(stderr, "%s: the renderer cannot start (%s); running headless.\n", program,
+                     status.ErrorMessage().c_str());
+        window.reset();
+        headless = true;
+      }
+    } else {
+      std::fprintf(stderr, "%s: %s; running headless%s.\n", program, created.ErrorMessage().c_str(),
+                   wantsPictures ? " and screenshots will be blank" : "");
+      headless = true;
+    }
+  }
+  if (!headless && window) {
+    UsePlatformDevices(world, program);
+    std::printf("Velmoth: %dx%d window (video driver %s). Close it or press Ctrl+C to quit.\n",
+                window->DrawableWidth(), window->DrawableHeight(), window->VideoDriver().c_str());
+  }
+  if (!window) world.SetScreenSize(540, 960);
+
+  auto scene = FirstScene::Load(world);
+  if (!scene) {
+    std::fprintf(stderr, "%s: %s\n", program, scene.ErrorMessage().c_str());
+    return 1;
+  }
+  // Declared after the world and so destroyed before it.
+  AbsentAdPlacements ads;
+  LocalGameplayEvents events;
+  LaterBoosterOffer offer;
+  bool homeAsked = false;
+  int code = 0;
+  {
+    LevelPlayFlow flow(world, *scene, {&ads, &events, &offer});
+    // Without a home screen, home ends the game; the profile is saved on the way out.
+    flow.OnHome = [&homeAsked] { homeAsked = true; };
+    if (auto started = flow.Start(); !started) {
+      std::fprintf(stderr, "%s: %s\n", program, started.ErrorMessage().c_str());
+      return 1;
+    }
+    if (auto playing = flow.Play(options.Level); !playing) {
+      std::fprintf(stderr, "%s: %s\n", program, playing.ErrorMessage().c_str());
+      world.Quit();
+      return 1;
+    }
+
+    auto screenshot = [&](const std::string& file) { return WriteScreenshot(world, file); };
+    engine::HostOptions hostOptions;
+    hostOptions.FrameLimit = options.Frames;
+    if (headless && hostOptions.FrameLimit == 0 && !script)
+      hostOptions.FrameLimit = kDefaultHeadlessFrames;
+    hostOptions.QuitOnSignal = true;
+    // A headless run draws into the hidden window it may have, but runs on fixed frames.
+    engine::Host host = headless || !window ? engine::Host(world, hostOptions)
+                                            : engine::Host(world, *window, hostOptions);
+    // Headless, where play stands is printed once a second of game time.
+    float nextPrint = 1;
+    host.Run(
+        [&](float frameTime) {
+          if (homeAsked) return false;
+          if (!script) return true;
+          script->Advance(world, frameTime, screenshot);
+          // Headless, a finished script ends the run unless a frame count was asked for.
+          return !(headless && script->Finished() && options.Frames == 0);
+        },
+        [&] {
+          if (!headless || world.GetTime().Time < nextPrint) return;
+          std::printf("t=%5.1fs %s\n", world.GetTime().Time, PlayLine(flow).c_str());
+          std::fflush(stdout);
+          nextPrint += 1;
+        });
+
+    std::printf("After %llu frames, %s%s.\n", static_cast<unsigned long long>(host.FramesRun()),
+                PlayLine(flow).c_str(), homeAsked ? " (home: the game ends)" : "");
+    if (!options.ScreenshotPath.empty() && !WriteScreenshot(world, options.ScreenshotPath)) {
+      std::fprintf(stderr, "%s: the screenshot %s could not be written\n", program,
+                   options.ScreenshotPath.c_str());
+      code = 1;
+    }
+    if (script && script->Failures() > 0) code = 1;
+    // Quitting tells every component and system (the preferences save here).
+    world.Quit();
+    if (engine::Preferences* prefs = flow.Prefs())
+      std::printf("Profile: level %d, %d stars, %d coins (%s).\n", flow.Profile()->CurrentLevel(),
+                  flow.Profile()->Star(), flow.Profile()->Coin(),
+                  prefs->IsPersistent() ? prefs->File().c_str() : "not saved: see the log");
+  }
+  world.System<engine::Renderer>().ShutdownGraphics();
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace Game

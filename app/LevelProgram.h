@@ -1,0 +1,20 @@
+#pragma once
+
+namespace Game {
+
+// The game program behind `velmoth`: reads the command line (AppOptions, with --level N),
+// settles the assets root, opens a window with sound and vibration (SDL devices; a machine
+// without them plays silently, said in the log) or runs headless with the silent devices
+// (a hidden window when a headless run takes pictures), loads the first scene
+// (FirstScene) and plays levels on it (LevelPlayFlow) with the services this build has:
+// no ads, no shop, no analytics (AbsentAdPlacements, LaterBoosterOffer,
+// LocalGameplayEvents). It runs on an engine::Host until the window closes, the pause
+// menu's home button is pressed (there is no home screen yet: the game ends, saved), the
+// frame limit is spent, the play script ends (headless) or a signal arrives; then it
+// writes the screenshot asked for and saves the profile. `program` names the executable in
+// messages. Main thread; returns the exit code: 0; 1 when the game's data cannot be read,
+// a screenshot could not be written or a script step failed; 2 for a bad command line or
+// script.
+int RunLevelProgram(const char* program, int argc, char** argv);
+
+}  // namespace Game

@@ -1,0 +1,115 @@
+#include "app/LevelProgram.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/prefs/Preferences.h"
+
+namespace {
+
+// Runs the program as `velmoth ARGS` with a data folder of the test's own (XDG_DATA_HOME),
+// so the profile it saves is fresh and can be read back.
+class LevelProgramTest : public ::testing::Test {
+ protected:
+  LevelProgramTest() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmoth-program-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    folder = pattern;
+    if (const char* was = std::getenv("XDG_DATA_HOME")) savedDataHome = was;
+    setenv("XDG_DATA_HOME", folder.c_str(), 1);
+  }
+  ~LevelProgramTest() override {
+    if (savedDataHome)
+      setenv("XDG_DATA_HOME", savedDataHome->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), "velmoth");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    return Game::RunLevelProgram("velmoth", static_cast<int>(argv.size()), argv.data());
+  }
+  std::filesystem::path PrefsFile() const { return folder / "velmoth" / "prefs.sqlite"; }
+
+  std::filesystem::path folder;
+  std::optional<std::string> savedDataHome;
+};
+
+TEST_F(LevelProgramTest, ExitCodesTellAGoodRunFromABadCommandLine) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    int code;
+    const char* says;  // on stderr; empty: nothing asked
+  };
+  const Row rows[] = {
+      {"usage", {"--help"}, 0, ""},
+      {"an unknown argument", {"--bogus"}, 2, "unknown argument '--bogus'"},
+      {"level 0", {"--headless", "--level", "0"}, 2, "there is no level 0"},
+      {"a negative level", {"--headless", "--level", "-1"}, 2, "there is no level -1"},
+      {"a level that is no number", {"--headless", "--level", "x"}, 2, "'x' is not a whole number"},
+      {"a level with a fraction", {"--headless", "--level", "2.5"}, 2, "not a whole number"},
+      {"a level past the int range", {"--headless", "--level", "99999999999"}, 2, "too large"},
+      {"a level without its number", {"--headless", "--level"}, 2, "--level needs a level number"},
+      {"a script that is not there", {"--headless", "--script", "/nonexistent/s.json"}, 2, ""},
+      {"a short headless run", {"--headless", "--frames", "5"}, 0, ""},
+      {"the tutorial", {"--headless", "--level", "1", "--frames", "5"}, 0, ""},
+      {"a generated level past the hand-made ones",
+       {"--headless", "--level", "120", "--frames", "5"},
+       0,
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    testing::internal::CaptureStderr();
+    const int code = Run(row.args);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, row.code);
+    EXPECT_NE(err.find(row.says), std::string::npos) << err;
+  }
+}
+
+TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile) {
+  // 540 x 960 headless: the booster introduction's OK button, then three picks of
+  // different objects, each aimed where the object lies on the screen.
+  const std::filesystem::path script = folder / "picks.json";
+  std::ofstream(script) << R"([
+    {"wait": 1.5}, {"down": [270, 290]}, {"wait": 0.1}, {"up": [270, 290]}, {"wait": 7},
+    {"down": "Object_[1]019"}, {"wait": 0.1}, {"up": "Object_[1]019"}, {"wait": 1},
+    {"down": "Object_[1]007"}, {"wait": 0.1}, {"up": "Object_[1]007"}, {"wait": 1},
+    {"down": "Object_[1]023"}, {"wait": 0.1}, {"up": "Object_[1]023"}, {"wait": 2}
+  ])";
+  // The same pile every run: the program draws from the process-wide random source.
+  engine::Random::Seed(2024);
+  testing::internal::CaptureStdout();
+  const int code = Run({"--headless", "--level", "3", "--script", script.string()});
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(out.find("level 3: 12 objects on the board"), std::string::npos)
+      << "three of the fifteen picked:\n"
+      << out;
+
+  engine::Preferences saved(PrefsFile());
+  EXPECT_EQ(saved.GetInt("CURRENT_LEVEL"), 3);
+  EXPECT_EQ(saved.GetInt("INTRODUCTION_BOOSTER_HINT"), 1) << "the introduction was seen";
+
+  // The next start without a level goes on where the player is.
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--headless", "--frames", "30"}), 0);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("level 3:"), std::string::npos);
+}
+
+}  // namespace

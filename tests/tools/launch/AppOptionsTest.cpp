@@ -1,0 +1,52 @@
+#include "tools/launch/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(AppOptionsTest, LevelIsAWholeNumberFromOneUp) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<int> level;  // empty: no level asked
+    const char* error;         // empty: parses
+  };
+  const Row rows[] = {
+      {"no level: the saved one", {"--headless"}, std::nullopt, ""},
+      {"the tutorial", {"--level", "1"}, 1, ""},
+      {"a hand-made level", {"--level", "3", "--headless"}, 3, ""},
+      {"far past the hand-made ones", {"--level", "5000"}, 5000, ""},
+      {"the largest int",
+       {"--level", std::to_string(std::numeric_limits<int>::max())},
+       std::numeric_limits<int>::max(),
+       ""},
+      {"zero", {"--level", "0"}, std::nullopt, "there is no level 0; levels start at 1"},
+      {"negative", {"--level", "-3"}, std::nullopt, "there is no level -3"},
+      {"a word", {"--level", "x"}, std::nullopt, "'x' is not a whole number"},
+      {"a fraction", {"--level", "2.5"}, std::nullopt, "'2.5' is not a whole number"},
+      {"a plus sign", {"--level", "+2"}, std::nullopt, "not a whole number"},
+      {"trailing text", {"--level", "3a"}, std::nullopt, "not a whole number"},
+      {"past the int range", {"--level", "2147483648"}, std::nullopt, "too large"},
+      {"nothing after it", {"--level"}, std::nullopt, "--level needs a level number"},
+      {"an empty value", {"--level", ""}, std::nullopt, "--level needs a level number"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto parsed = Game::ParseAppOptions(row.args);
+    if (*row.error) {
+      ASSERT_FALSE(parsed);
+      EXPECT_NE(parsed.ErrorMessage().find(row.error), std::string::npos) << parsed.ErrorMessage();
+      continue;
+    }
+    ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+    EXPECT_EQ(parsed->Level, row.level);
+  }
+  EXPECT_NE(std::string(Game::AppUsage()).find("--level N"), std::string::npos);
+}
+
+}  // namespace
