@@ -53,6 +53,8 @@ void RestingBodyFreezer::Freeze(BodyState& b) {
   o.setMassProps(0, btVector3(0, 0, 0));
   o.updateInertiaTensor();
   o.forceActivationState(ISLAND_SLEEPING);
+  // Whether a contact keeps its points is up to the moving body that touches it.
+  o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
   b.Frozen = true;
   for (BodyState* s : b.Supports) s->Carried.push_back(&b);
 }
@@ -219,7 +221,24 @@ void RestingBodyFreezer::FindSupports() {
   }
 }
 
+void RestingBodyFreezer::AnchorSlowBodies() {
+  constexpr float linear = AnchorSpeedFactor * LinearSleepThreshold;
+  constexpr float angular = AnchorSpeedFactor * AngularSleepThreshold;
+  for (auto& bp : _bodies) {
+    BodyState& b = *bp;
+    if (!b.Object || b.Frozen || !b.Rb || b.Rb->IsKinematic() || !b.Object->isActive()) continue;
+    btRigidBody& o = *b.Object;
+    bool slow = o.getLinearVelocity().length2() < linear * linear &&
+                o.getAngularVelocity().length2() < angular * angular;
+    int flags = o.getCollisionFlags();
+    int anchored = slow ? flags | btCollisionObject::CF_HAS_FRICTION_ANCHOR
+                        : flags & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+    if (anchored != flags) o.setCollisionFlags(anchored);
+  }
+}
+
 void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
+  AnchorSlowBodies();
   if (!_enabled) return;
   ReleaseWokenCarriers();
   if (!UpdateCalm(seconds)) return;

@@ -39,6 +39,10 @@ class RestingBodyFreezer {
   static constexpr float CreepAngle = 0.03f;  // radians
   // A moving body touching a frozen one faster than this frees it.
   static constexpr float WakeSpeed = 0.6f;
+  // Bodies below this many times the sleep speeds keep their contact points while friction
+  // holds them (Bullet's friction anchors) instead of taking the fresh ones every step, so
+  // a pile does not creep for seconds; faster ones take fresh points, which impacts need.
+  static constexpr float AnchorSpeedFactor = 2.0f;
   // A body rests on another where their contact normal is this close to upright (cosine)
   // and the contact points lie within RestingGap of each other.
   static constexpr float RestingNormal = 0.3f;
@@ -83,7 +87,8 @@ class RestingBodyFreezer {
   // by body upwards, the frozen bodies resting on those just woken by code.
   void WakeRestingBodies();
   // After a step of `seconds`: bodies that stayed calm for FreezeSeconds freeze, from the
-  // ground up, where what they rest on is at rest.
+  // ground up, where what they rest on is at rest. Slow bodies are anchored (above) whether
+  // freezing is on or not.
   void FreezeRestingBodies(float seconds);
   size_t FrozenCount() const;
 
@@ -94,6 +99,8 @@ class RestingBodyFreezer {
   // kinematic) faster than WakeSpeed at a contact point, or from below, wakes, in time for
   // the solver to treat the contact as one between two bodies.
   void CheckFrozenPair(btBroadphasePair& pair);
+  // Gives the slow awake bodies friction anchors and takes them from the others.
+  void AnchorSlowBodies();
   // Counts the calm time of every awake body; true when some may freeze now.
   bool UpdateCalm(float seconds);
   // Fills Supports and OnStaticGround of the freeze candidates from the contact manifolds.

@@ -325,7 +325,7 @@ TEST_F(PhysicsWorldFreezeTest, FrozenPilesRestOnSomethingAndStayWhereTheyLayWhen
   EXPECT_EQ(hovering, 0);
   // Piles frozen onto supports that still slid lost a tenth of their objects, some by a
   // metre; plain Bullet's own sleeping leaves about 0.5 % to settle this far.
-  EXPECT_LE(moved, kSeeds * kPieces * 8 / 100) << "largest move " << largest;
+  EXPECT_LE(moved, kSeeds * kPieces * 6 / 100) << "largest move " << largest;
   EXPECT_LT(largest, 0.8f);
 }
 
