@@ -262,6 +262,50 @@ TEST_F(PhysicsWorldFreezeTest, CodeActingOnAFrozenBodyTakesEffect) {
   }
 }
 
+// A pile frozen body by body rests as it lies: simulated again from there, nothing falls
+// or slides away (nothing was frozen hovering or mid-fall). Frozen bodies do not give way
+// under what lands on them later, so the pile may settle by a few centimetres.
+TEST_F(PhysicsWorldFreezeTest, AFrozenPileStaysWhereItLayWhenSimulatedAgain) {
+  engine::Random::Seed(5);
+  WalledFloor(1.5f);
+  std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
+  for (int k = 0; k < 4; ++k) {
+    std::vector<Vector3> pts;
+    for (int i = 0; i < 30; ++i) {
+      Vector3 d{engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
+                engine::Random::Range(-1.0f, 1.0f)};
+      if (glm::length(d) > 1e-3f) pts.push_back(glm::normalize(d) * (0.2f + 0.05f * k));
+    }
+    hulls.push_back(std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(pts)));
+  }
+  std::vector<RigidBody*> bodies;
+  for (int i = 0; i < 40; ++i) {
+    auto* o = world.CreateObject("Piece");
+    o->GetTransform().SetPosition({engine::Random::Range(-1.2f, 1.2f),
+                                   engine::Random::Range(0.5f, 3.5f),
+                                   engine::Random::Range(-1.2f, 1.2f)});
+    o->GetTransform().SetEulerAngles(
+        {engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f), 0});
+    o->AddComponent<engine::ConvexHullCollider>()->SetHull(hulls[static_cast<size_t>(i) % 4]);
+    bodies.push_back(o->AddComponent<RigidBody>());
+  }
+  RunFrame();
+  for (int i = 0; i < 60 * 10 && Physics().AwakeBodyCount() > 0; ++i) RunFrame();
+  ASSERT_EQ(Physics().AwakeBodyCount(), 0u);
+  EXPECT_GT(Physics().FrozenBodyCount(), 30u);
+  std::vector<Vector3> rested;
+  for (RigidBody* rb : bodies) rested.push_back(rb->GetTransform().Position());
+
+  Physics().SetFreezeRestingBodies(false);
+  RunSeconds(3);
+  int moved = 0;
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    float d = glm::length(bodies[i]->GetTransform().Position() - rested[i]);
+    if (d > 0.2f) ++moved;
+  }
+  EXPECT_EQ(moved, 0);
+}
+
 // A settled pile is one that would stay as it is: over many drops, no object rests with
 // air below it, and simulated again from there (freezing off), objects keep their places.
 // Frozen bodies do not give way under what lands on them later, so some settle further
