@@ -33,7 +33,17 @@ struct BodyState {
   bool Frozen = false;
   // Just woken by code: frozen bodies resting on it wake before the next step.
   bool WakeResting = false;
-  float CalmSeconds = 0;  // how long it has stayed below the sleep speeds
+  float CalmSeconds = 0;  // how long it has stayed below the sleep speeds, on the spot
+  btTransform CalmFrom = btTransform::getIdentity();  // where its calm stretch began
+  // A frozen body's bodies below it (frozen or asleep when it froze; static ground is not
+  // listed), and the frozen bodies that rest on this one. Whichever of them wakes, or
+  // leaves, wakes what rests on it. Both stay empty while a body is simulated, except
+  // Carried of a body asleep with its island.
+  std::vector<BodyState*> Supports;
+  std::vector<BodyState*> Carried;
+  // Scratch of the freezer's pass: calm long enough to freeze, and lying on static ground.
+  bool FreezeCandidate = false;
+  bool OnStaticGround = false;
   float FrozenMass = 0;
   btVector3 FrozenInertia{0, 0, 0};
   int Group = 0;

@@ -555,6 +555,73 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Ray& ray, float maxDistanc
   return hit;
 }
 
+namespace {
+// The nearest contact of a swept shape, skipping the body that sweeps and objects that
+// carry nothing (triggers).
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  const btCollisionObject* Self = nullptr;
+  int ChildIndex = -1;
+
+  SweepCallback() : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == Self || !other->hasContactResponse()) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+    if (r.m_hitFraction < m_closestHitFraction)
+      ChildIndex = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+  }
+};
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::SweepTest(const RigidBody& body, const Vector3& direction,
+                                                  float maxDistance) {
+  float dirLength = glm::length(direction);
+  if (!(dirLength > 0) || !(maxDistance > 0)) return std::nullopt;
+  _impl->Sync(false);
+  BodyState* b = _impl->Find(&body);
+  if (!b || !b->Object || !b->InWorld) return std::nullopt;
+  const btRigidBody& o = *b->Object;
+  float length = std::min(maxDistance, kMaxRayLength);
+  btVector3 travel = ToBt(direction / dirLength * length);
+  std::optional<RaycastHit> best;
+  auto sweep = [&](const btCollisionShape* shape, const btTransform& from) {
+    if (!shape->isConvex()) return;
+    SweepCallback cb;
+    cb.Self = &o;
+    cb.m_collisionFilterGroup = b->Group;
+    cb.m_collisionFilterMask = b->Mask;
+    btTransform to(from.getBasis(), from.getOrigin() + travel);
+    _impl->Dynamics.convexSweepTest(static_cast<const btConvexShape*>(shape), from, to, cb);
+    if (!cb.hasHit()) return;
+    float distance = cb.m_closestHitFraction * length;
+    if (best && best->Distance <= distance) return;
+    ColliderState* cs = _impl->HitCollider(cb.m_hitCollisionObject, cb.ChildIndex);
+    if (!cs) return;
+    RaycastHit hit;
+    hit.Collider = cs->Owner;
+    hit.Distance = distance;
+    hit.Point = FromBt(cb.m_hitPointWorld);
+    hit.Normal = FromBt(cb.m_hitNormalWorld);
+    if (glm::length(hit.Normal) > 0) hit.Normal = glm::normalize(hit.Normal);
+    hit.Rigidbody = cs->Body ? cs->Body->Rb : nullptr;
+    hit.Transform = hit.Rigidbody ? &hit.Rigidbody->GetTransform() : &cs->Owner->GetTransform();
+    best = hit;
+  };
+  if (b->Compound) {
+    for (int i = 0; i < b->Compound->getNumChildShapes(); ++i)
+      sweep(b->Compound->getChildShape(i),
+            o.getWorldTransform() * b->Compound->getChildTransform(i));
+  } else {
+    sweep(o.getCollisionShape(), o.getWorldTransform());
+  }
+  return best;
+}
+
 size_t PhysicsWorld::ObjectCount() const {
   return static_cast<size_t>(_impl->Dynamics.getNumCollisionObjects());
 }

@@ -60,6 +60,14 @@ class PhysicsWorld : public WorldSystem {
                                      float maxDistance = std::numeric_limits<float>::infinity(),
                                      uint32_t layerMask = Layers::All);
 
+  // The first collider that `body` would touch if it moved along `direction` by up to
+  // `maxDistance`, keeping its rotation: its convex colliders are swept through the scene
+  // (triggers, the body itself and layers it ignores are passed through). A body already
+  // touching something in that direction hits it at distance 0, so a sweep straight down
+  // tells a body lying on something from one with air below it.
+  std::optional<RaycastHit> SweepTest(const RigidBody& body, const Vector3& direction,
+                                      float maxDistance);
+
   // Takes in the scene's changes now (done before every step and query anyway).
   void SyncTransforms();
   // Runs one step of `seconds` now, outside the frame loop (tools and benchmarks).
@@ -68,13 +76,15 @@ class PhysicsWorld : public WorldSystem {
   size_t ObjectCount() const;
   size_t AwakeBodyCount() const;
 
-  // Resting bodies freeze one by one (on by default): a dynamic body that stays below the
-  // sleep speeds for 0.4 s leaves the simulation and stands still, while others still hit
-  // it, rest on it and see it in rays; Bullet alone would wait for its whole pile. It wakes,
-  // still, when a moving body touches it faster than 0.6 units/s, when what it touches is
-  // removed, disabled or moved by code, when the body it rests on wakes for such a reason,
-  // and when code moves it, sets its velocity, pushes it, wakes it or changes its layer or
-  // settings. Frozen bodies count as sleeping. Turning it off wakes the frozen ones.
+  // Resting bodies freeze from the ground up (on by default): a dynamic body that stays
+  // below the sleep speeds, on the spot, for 0.4 s, while everything it rests on is frozen,
+  // asleep or static, leaves the simulation and stands still; others still hit it, rest on
+  // it and see it in rays; Bullet alone would wait for its whole pile. It wakes, still,
+  // with everything frozen on it, when a body it rests on wakes or leaves, when a moving
+  // body touches it from below or faster than 0.6 units/s, when what it touches is removed,
+  // disabled or moved by code, and when code moves it, sets its velocity, pushes it, wakes
+  // it or changes its layer or settings. Frozen bodies count as sleeping. Turning it off
+  // wakes the frozen ones.
   void SetFreezeRestingBodies(bool freeze);
   bool FreezeRestingBodies() const;
   size_t FrozenBodyCount() const;

@@ -1,5 +1,8 @@
 #include "engine/physics/RestingBodyFreezer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/physics/RigidBody.h"
 
 namespace engine {
@@ -23,6 +26,24 @@ void RestingBodyFreezer::SetEnabled(bool enabled) {
   if (!enabled) ThawAll();
 }
 
+btVector3 RestingBodyFreezer::Up() const {
+  btVector3 up = -_dynamics.getGravity();
+  return up.length2() > 0 ? up.normalized() : btVector3(0, 0, 0);
+}
+
+float RestingBodyFreezer::Upright(const btPersistentManifold& m, const btVector3& up) {
+  float sum = 0;
+  int n = 0;
+  for (int k = 0; k < m.getNumContacts(); ++k) {
+    const btManifoldPoint& p = m.getContactPoint(k);
+    if (p.getDistance() > RestingGap) continue;
+    // The normal on the second body points towards the first.
+    sum += p.m_normalWorldOnB.dot(up);
+    ++n;
+  }
+  return n ? sum / static_cast<float>(n) : 0.0f;
+}
+
 void RestingBodyFreezer::Freeze(BodyState& b) {
   btRigidBody& o = *b.Object;
   b.FrozenMass = 1 / o.getInvMass();
@@ -32,13 +53,27 @@ void RestingBodyFreezer::Freeze(BodyState& b) {
   o.setMassProps(0, btVector3(0, 0, 0));
   o.updateInertiaTensor();
   o.forceActivationState(ISLAND_SLEEPING);
+  // Whether a contact keeps its points is up to the moving body that touches it.
+  o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
   b.Frozen = true;
+  for (BodyState* s : b.Supports) s->Carried.push_back(&b);
+}
+
+void RestingBodyFreezer::Release(BodyState& b) {
+  std::vector<BodyState*> carried = std::move(b.Carried);
+  b.Carried.clear();
+  for (BodyState* c : carried) Thaw(*c, true);
 }
 
 void RestingBodyFreezer::Thaw(BodyState& b, bool wakeResting) {
-  if (!b.Frozen) return;
+  if (!b.Frozen) {
+    Release(b);
+    return;
+  }
   b.Frozen = false;
   b.CalmSeconds = 0;
+  for (BodyState* s : b.Supports) std::erase(s->Carried, &b);
+  b.Supports.clear();
   btRigidBody& o = *b.Object;
   o.setMassProps(b.FrozenMass, b.FrozenInertia);
   o.updateInertiaTensor();
@@ -52,6 +87,7 @@ void RestingBodyFreezer::Thaw(BodyState& b, bool wakeResting) {
     b.WakeResting = true;
     _wakeRestingPending = true;
   }
+  Release(b);
 }
 
 void RestingBodyFreezer::Wake(BodyState& b) {
@@ -61,25 +97,26 @@ void RestingBodyFreezer::Wake(BodyState& b) {
   _wakeRestingPending = true;
 }
 
+void RestingBodyFreezer::ReleaseWokenCarriers() {
+  for (auto& b : _bodies)
+    if (!b->Carried.empty() && !b->Frozen && b->Object && b->Object->isActive()) Release(*b);
+}
+
 void RestingBodyFreezer::WakeRestingBodies() {
+  ReleaseWokenCarriers();
   if (!_wakeRestingPending) return;
   _wakeRestingPending = false;
-  btVector3 up = -_dynamics.getGravity();
+  btVector3 up = Up();
   if (up.length2() > 0) {
-    up.normalize();
     for (bool woke = true; woke;) {
       woke = false;
       for (int i = 0; i < _dispatcher.getNumManifolds(); ++i) {
         btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
-        int n = m->getNumContacts();
-        if (n == 0) continue;
+        if (m->getNumContacts() == 0) continue;
         BodyState* a = BodyState::Of(m->getBody0());
         BodyState* b = BodyState::Of(m->getBody1());
         if (!(a->WakeResting && b->Frozen) && !(b->WakeResting && a->Frozen)) continue;
-        // The normal on the second body points towards the first.
-        float upright = 0;
-        for (int k = 0; k < n; ++k) upright += m->getContactPoint(k).m_normalWorldOnB.dot(up);
-        upright /= static_cast<float>(n);
+        float upright = Upright(*m, up);
         if (b->WakeResting && a->Frozen && upright > RestingNormal) {
           Thaw(*a, true);
           woke = true;
@@ -102,27 +139,36 @@ void RestingBodyFreezer::CheckFrozenPair(btBroadphasePair& pair) {
   BodyState& mover = a->Frozen ? *b : *a;
   if (!mover.Rb || !mover.Object->isActive()) return;
   const btRigidBody& o = *mover.Object;
+  if (!o.hasContactResponse() || !frozen.Object->hasContactResponse()) return;
   // A kinematic body pushes with whatever speed code gives it.
   float wakeSpeed = o.isKinematicObject() ? 1e-3f : WakeSpeed;
+  btVector3 up = Up();
   _pairManifolds.resize(0);
   pair.m_algorithm->getAllContactManifolds(_pairManifolds);
   for (int i = 0; i < _pairManifolds.size(); ++i) {
     const btPersistentManifold* m = _pairManifolds[i];
     bool moverFirst = m->getBody0() == &o;
+    // A moving body under a frozen one no longer holds it still: it may slide away.
+    float upright = Upright(*m, up);
+    if (moverFirst ? upright < -RestingNormal : upright > RestingNormal) {
+      Thaw(frozen, true);
+      return;
+    }
     for (int k = 0; k < m->getNumContacts(); ++k) {
       const btManifoldPoint& p = m->getContactPoint(k);
       const btVector3& at = moverFirst ? p.m_positionWorldOnA : p.m_positionWorldOnB;
       btVector3 v = o.getVelocityInLocalPoint(at - o.getCenterOfMassPosition());
       if (v.length2() > wakeSpeed * wakeSpeed) {
-        Thaw(frozen, false);
+        Thaw(frozen, true);
         return;
       }
     }
   }
 }
 
-void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
-  if (!_enabled) return;
+bool RestingBodyFreezer::UpdateCalm(float seconds) {
+  _candidates.clear();
+  float creepCos = std::cos(CreepAngle / 2);
   for (auto& bp : _bodies) {
     BodyState& b = *bp;
     if (!b.Object || !b.InWorld || b.Frozen || b.Rb->IsKinematic()) continue;
@@ -132,10 +178,91 @@ void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
       b.CalmSeconds = 0;
       continue;
     }
+    const btTransform& pose = o.getWorldTransform();
+    if (b.CalmSeconds == 0) b.CalmFrom = pose;
     bool calm = o.getLinearVelocity().length2() < LinearSleepThreshold * LinearSleepThreshold &&
                 o.getAngularVelocity().length2() < AngularSleepThreshold * AngularSleepThreshold;
-    b.CalmSeconds = calm ? b.CalmSeconds + seconds : 0;
-    if (b.CalmSeconds >= FreezeSeconds) Freeze(b);
+    // Creeping below the sleep speeds is motion all the same.
+    calm = calm &&
+           pose.getOrigin().distance2(b.CalmFrom.getOrigin()) < CreepDistance * CreepDistance &&
+           std::fabs(pose.getRotation().dot(b.CalmFrom.getRotation())) > creepCos;
+    if (!calm) {
+      b.CalmSeconds = 0;
+      b.CalmFrom = pose;
+      continue;
+    }
+    b.CalmSeconds += seconds;
+    if (b.CalmSeconds >= FreezeSeconds) {
+      b.FreezeCandidate = true;
+      _candidates.push_back(&b);
+    }
+  }
+  return !_candidates.empty();
+}
+
+void RestingBodyFreezer::FindSupports() {
+  btVector3 up = Up();
+  for (int i = 0; i < _dispatcher.getNumManifolds(); ++i) {
+    btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    BodyState* a = BodyState::Of(m->getBody0());
+    BodyState* b = BodyState::Of(m->getBody1());
+    if (!a->FreezeCandidate && !b->FreezeCandidate) continue;
+    if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) continue;
+    float upright = Upright(*m, up);
+    BodyState* above = upright > RestingNormal ? a : upright < -RestingNormal ? b : nullptr;
+    if (!above || !above->FreezeCandidate) continue;
+    BodyState* below = above == a ? b : a;
+    if (!below->Rb)
+      above->OnStaticGround = true;
+    else if (std::find(above->Supports.begin(), above->Supports.end(), below) ==
+             above->Supports.end())
+      above->Supports.push_back(below);
+  }
+}
+
+void RestingBodyFreezer::AnchorSlowBodies() {
+  constexpr float linear = AnchorSpeedFactor * LinearSleepThreshold;
+  constexpr float angular = AnchorSpeedFactor * AngularSleepThreshold;
+  for (auto& bp : _bodies) {
+    BodyState& b = *bp;
+    if (!b.Object || b.Frozen || !b.Rb || b.Rb->IsKinematic() || !b.Object->isActive()) continue;
+    btRigidBody& o = *b.Object;
+    bool slow = o.getLinearVelocity().length2() < linear * linear &&
+                o.getAngularVelocity().length2() < angular * angular;
+    int flags = o.getCollisionFlags();
+    int anchored = slow ? flags | btCollisionObject::CF_HAS_FRICTION_ANCHOR
+                        : flags & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR;
+    if (anchored != flags) o.setCollisionFlags(anchored);
+  }
+}
+
+void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
+  AnchorSlowBodies();
+  if (!_enabled) return;
+  ReleaseWokenCarriers();
+  if (!UpdateCalm(seconds)) return;
+  FindSupports();
+  // From the ground up: a candidate freezes once everything under it rests, which may be
+  // a candidate frozen earlier in this pass.
+  for (bool froze = true; froze;) {
+    froze = false;
+    for (BodyState* c : _candidates) {
+      if (c->Frozen) continue;
+      bool held = c->OnStaticGround || !c->Supports.empty();
+      for (BodyState* s : c->Supports) {
+        bool resting = s->Frozen || (s->InWorld && !s->Rb->IsKinematic() && !s->Object->isActive());
+        held = held && resting;
+      }
+      if (!held) continue;
+      Freeze(*c);
+      froze = true;
+    }
+  }
+  for (BodyState* c : _candidates) {
+    c->FreezeCandidate = false;
+    c->OnStaticGround = false;
+    if (!c->Frozen) c->Supports.clear();
   }
 }
 

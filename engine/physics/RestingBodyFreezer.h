@@ -11,15 +11,20 @@
 
 namespace engine {
 
-// Freezes resting dynamic bodies one by one and gives them back when something disturbs
-// them. Bullet only puts a connected pile to sleep all at once, and a late topple anywhere
-// restarts the whole pile's clock; here a body below the sleep speeds for FreezeSeconds
-// becomes a static object of mass 0 where it lies (its mass and inertia kept aside), so
-// pairs of frozen bodies cost nothing while moving ones still hit it and rest on it.
+// Freezes resting dynamic bodies from the ground up and gives them back when something
+// disturbs them. Bullet only puts a connected pile to sleep all at once, and a late topple
+// anywhere restarts the whole pile's clock; here a body that stayed below the sleep speeds,
+// on the spot, for FreezeSeconds becomes a static object of mass 0 where it lies (its mass
+// and inertia kept aside), so pairs of frozen bodies cost nothing while moving ones still
+// hit it and rest on it.
 //
-// It thaws a body touched by a moving one faster than WakeSpeed at a contact point (checked
-// in the dispatcher's near callback, after the pair's narrowphase and before the solver),
-// and, climbing the pile before the next step, the bodies resting on one woken by code. The
+// A body freezes only when what it rests on is at rest: it needs a contact below it, and
+// every body under it must be frozen already or asleep (static ground always counts), so a
+// pile freezes layer by layer upwards and never onto something that is still sliding. It
+// remembers those bodies, and wakes, with everything frozen on it, as soon as one of them
+// wakes or leaves, at any speed. It also wakes when a moving body touches it faster than
+// WakeSpeed at a contact point, or touches it from below at any speed (checked in the
+// dispatcher's near callback, after the pair's narrowphase and before the solver). The
 // physics world owns one, made after its Bullet world, and calls it around every step and
 // wherever game code wakes, moves or removes a body.
 class RestingBodyFreezer {
@@ -27,13 +32,21 @@ class RestingBodyFreezer {
   // Bullet's sleep speeds; a body below both counts as calm.
   static constexpr float LinearSleepThreshold = 0.3f;
   static constexpr float AngularSleepThreshold = 0.5f;
-  // A body calm for this long freezes without waiting for the rest of its pile; a moving
-  // body touching it faster than WakeSpeed frees it again.
+  // A body calm for this long, and within CreepDistance and CreepAngle of where it was
+  // when its calm began, may freeze; a slow slide or roll restarts the wait.
   static constexpr float FreezeSeconds = 0.4f;
+  static constexpr float CreepDistance = 0.01f;
+  static constexpr float CreepAngle = 0.03f;  // radians
+  // A moving body touching a frozen one faster than this frees it.
   static constexpr float WakeSpeed = 0.6f;
-  // A frozen body rests on another when their contact normal is this close to upright
-  // (cosine); waking the lower one wakes it too.
+  // Bodies below this many times the sleep speeds keep their contact points while friction
+  // holds them (Bullet's friction anchors) instead of taking the fresh ones every step, so
+  // a pile does not creep for seconds; faster ones take fresh points, which impacts need.
+  static constexpr float AnchorSpeedFactor = 2.0f;
+  // A body rests on another where their contact normal is this close to upright (cosine)
+  // and the contact points lie within RestingGap of each other.
   static constexpr float RestingNormal = 0.3f;
+  static constexpr float RestingGap = 0.01f;
 
   // The dispatcher of a world with a freezer: its near callback shows the freezer every
   // pair after the narrowphase tested it.
@@ -60,8 +73,9 @@ class RestingBodyFreezer {
   // awake ones.
   void SetInStep(bool inStep) { _inStep = inStep; }
 
-  // Gives a frozen body back to the simulation, awake and still. `wakeResting` also wakes,
-  // before the next step, the frozen bodies resting on it (it may no longer carry them).
+  // Gives a frozen body back to the simulation, awake and still, and with it every body
+  // frozen on it (for any body: it may be about to move or leave). `wakeResting` also
+  // wakes, before the next step, the frozen bodies found resting on it by contact.
   void Thaw(BodyState& b, bool wakeResting);
   // Wakes a body for game code (a frozen one is thawed first); what rests on it wakes too,
   // since code is about to move it.
@@ -69,10 +83,12 @@ class RestingBodyFreezer {
   // Wakes every body whose bounds touch `object`'s, so nothing is left resting on air.
   void WakeNeighbours(btCollisionObject* object);
 
-  // Before a step: wakes, body by body upwards, the frozen bodies resting on those just
-  // woken by code.
+  // Before a step: wakes what was frozen on bodies that woke with their island, and, body
+  // by body upwards, the frozen bodies resting on those just woken by code.
   void WakeRestingBodies();
-  // After a step of `seconds`: bodies that stayed calm for FreezeSeconds freeze.
+  // After a step of `seconds`: bodies that stayed calm for FreezeSeconds freeze, from the
+  // ground up, where what they rest on is at rest. Slow bodies are anchored (above) whether
+  // freezing is on or not.
   void FreezeRestingBodies(float seconds);
   size_t FrozenCount() const;
 
@@ -80,13 +96,28 @@ class RestingBodyFreezer {
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
   // After the narrowphase tested a pair: a frozen body touched by a moving one (dynamic or
-  // kinematic) faster than WakeSpeed at a contact point wakes, in time for the solver to
-  // treat the contact as one between two bodies.
+  // kinematic) faster than WakeSpeed at a contact point, or from below, wakes, in time for
+  // the solver to treat the contact as one between two bodies.
   void CheckFrozenPair(btBroadphasePair& pair);
+  // Gives the slow awake bodies friction anchors and takes them from the others.
+  void AnchorSlowBodies();
+  // Counts the calm time of every awake body; true when some may freeze now.
+  bool UpdateCalm(float seconds);
+  // Fills Supports and OnStaticGround of the freeze candidates from the contact manifolds.
+  void FindSupports();
   // Takes a resting body out of the simulation: it stays where it is, as a static object
   // that others still collide with and rest on.
   void Freeze(BodyState& b);
+  // Thaws what was frozen on `b`.
+  void Release(BodyState& b);
+  // Releases what rests on bodies that woke without the freezer's knowing (their island
+  // was woken by Bullet).
+  void ReleaseWokenCarriers();
   void ThawAll();
+  btVector3 Up() const;
+  // How upright the contact of `m` is, seen from its first body (its normal, averaged over
+  // the points within RestingGap, dotted with `up`); 0 without such points.
+  static float Upright(const btPersistentManifold& m, const btVector3& up);
 
   btDiscreteDynamicsWorld& _dynamics;
   Dispatcher& _dispatcher;
@@ -95,7 +126,8 @@ class RestingBodyFreezer {
   bool _enabled = true;
   bool _inStep = false;
   bool _wakeRestingPending = false;
-  btManifoldArray _pairManifolds;  // scratch of the near callback
+  btManifoldArray _pairManifolds;       // scratch of the near callback
+  std::vector<BodyState*> _candidates;  // scratch of the freeze pass
 };
 
 }  // namespace engine

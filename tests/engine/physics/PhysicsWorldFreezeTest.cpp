@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -303,6 +304,73 @@ TEST_F(PhysicsWorldFreezeTest, AFrozenPileStaysWhereItLayWhenSimulatedAgain) {
     if (d > 0.2f) ++moved;
   }
   EXPECT_EQ(moved, 0);
+}
+
+// A settled pile is one that would stay as it is: over many drops, no object rests with
+// air below it, and simulated again from there (freezing off), objects keep their places.
+// Frozen bodies do not give way under what lands on them later, so some settle further
+// once woken; one frozen hovering, or frozen while its support still slid, falls.
+TEST_F(PhysicsWorldFreezeTest, FrozenPilesRestOnSomethingAndStayWhereTheyLayWhenSimulatedAgain) {
+  constexpr int kSeeds = 30;
+  constexpr int kPieces = 40;
+  constexpr float kAirGap = 0.02f;
+  constexpr float kMoved = 0.1f;
+  int hovering = 0, moved = 0;
+  float largest = 0;
+  for (int seed = 1; seed <= kSeeds; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    ClearScene();
+    engine::Random::Seed(static_cast<uint32_t>(seed));
+    WalledFloor(1.5f);
+    std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
+    for (int k = 0; k < 4; ++k) {
+      std::vector<Vector3> pts;
+      for (int i = 0; i < 30; ++i) {
+        Vector3 d{engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
+                  engine::Random::Range(-1.0f, 1.0f)};
+        if (glm::length(d) > 1e-3f) pts.push_back(glm::normalize(d) * (0.2f + 0.05f * k));
+      }
+      hulls.push_back(std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(pts)));
+    }
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < kPieces; ++i) {
+      auto* o = world.CreateObject("Piece");
+      o->GetTransform().SetPosition({engine::Random::Range(-1.2f, 1.2f),
+                                     engine::Random::Range(0.5f, 3.5f),
+                                     engine::Random::Range(-1.2f, 1.2f)});
+      o->GetTransform().SetEulerAngles(
+          {engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f), 0});
+      o->AddComponent<engine::ConvexHullCollider>()->SetHull(hulls[static_cast<size_t>(i) % 4]);
+      bodies.push_back(o->AddComponent<RigidBody>());
+    }
+    Physics().SetFreezeRestingBodies(true);
+    RunFrame();
+    for (int i = 0; i < 60 * 15 && Physics().AwakeBodyCount() > 0; ++i) RunFrame();
+    ASSERT_EQ(Physics().AwakeBodyCount(), 0u);
+    EXPECT_GT(Physics().FrozenBodyCount(), 0u);
+    std::vector<Vector3> rested;
+    for (RigidBody* rb : bodies) {
+      rested.push_back(rb->GetTransform().Position());
+      if (!Physics().SweepTest(*rb, {0, -1, 0}, kAirGap)) {
+        ++hovering;
+        ADD_FAILURE() << rb->Object().Name() << " rests with air below it at y " << rested.back().y;
+      }
+    }
+
+    Physics().SetFreezeRestingBodies(false);
+    for (RigidBody* rb : bodies) rb->WakeUp();
+    RunSeconds(3);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      float d = glm::length(bodies[i]->GetTransform().Position() - rested[i]);
+      largest = std::max(largest, d);
+      moved += d > kMoved ? 1 : 0;
+    }
+  }
+  EXPECT_EQ(hovering, 0);
+  // Piles frozen onto supports that still slid lost a tenth of their objects, some by a
+  // metre; plain Bullet's own sleeping leaves about 0.5 % to settle this far.
+  EXPECT_LE(moved, kSeeds * kPieces * 6 / 100) << "largest move " << largest;
+  EXPECT_LT(largest, 0.8f);
 }
 
 }  // namespace

@@ -280,6 +280,54 @@ TEST_F(PhysicsWorldTest, RayTellsWhichChildColliderOfACompoundItHit) {
   EXPECT_NEAR(bounds.Size().y, 1, 0.05f);
 }
 
+// A body's sweep finds the first collider it would touch along the direction, at the
+// distance of the gap, and passes through itself, triggers and layers it ignores.
+TEST_F(PhysicsWorldTest, SweepTestFindsWhatABodyWouldTouchFirst) {
+  Physics().IgnoreLayerCollision(Layers::DragObject, Layers::Holder);
+  StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, Layers::Ground);
+  StaticBox("Ignored", {0, 2.5f, 0}, {2, 1, 2}, Layers::Holder);
+  StaticBox("Trigger", {0, 3.25f, 0}, {2, 0.5f, 2})
+      ->GetComponent<engine::BoxCollider>()
+      ->SetTrigger(true);
+  RigidBody* lying = DynamicBox("Lying", {3, 0.5f, 0}, {1, 1, 1});
+  RigidBody* floating = DynamicBox("Floating", {0, 4, 0}, {1, 1, 1}, Layers::DragObject);
+  floating->SetUseGravity(false);
+  struct Row {
+    const char* name;
+    RigidBody* body;
+    Vector3 direction;
+    float maxDistance;
+    const char* hit;  // nullptr: nothing within maxDistance
+    float distance;
+    float normalY;  // of the surface hit
+  };
+  const std::vector<Row> rows = {
+      {"lying on the floor, straight down", lying, {0, -1, 0}, 0.02f, "Floor", 0, 1},
+      // Sliding along the floor does not run into it.
+      {"lying on the floor, sideways", lying, {1, 0, 0}, 5, nullptr, 0, 0},
+      // Its top is at 1; the block above the floating one's column starts at 2.
+      {"lying, up and across", lying, {-3, 1.5f, 0}, 5, "Ignored", 2.24f, -1},
+      // Its bottom is at 3.5: the trigger and the ignored block lie between it and the floor.
+      {"floating, too short a sweep", floating, {0, -1, 0}, 3, nullptr, 0, 0},
+      {"floating, long enough", floating, {0, -1, 0}, 5, "Floor", 3.5f, 1},
+      {"floating, direction not of unit length", floating, {0, -10, 0}, 5, "Floor", 3.5f, 1},
+  };
+  RunFrame();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto hit = Physics().SweepTest(*row.body, row.direction, row.maxDistance);
+    if (!row.hit) {
+      EXPECT_FALSE(hit.has_value()) << "hit " << hit->Collider->Object().Name();
+      continue;
+    }
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->Collider->Object().Name(), row.hit);
+    EXPECT_NEAR(hit->Distance, row.distance, 0.05f);
+    EXPECT_NEAR(hit->Normal.y, row.normalY, 0.1f);
+  }
+  EXPECT_FALSE(Physics().SweepTest(*lying, {0, 0, 0}, 1).has_value());
+}
+
 TEST_F(PhysicsWorldTest, KinematicBodyFollowsItsTransformAndPushes) {
   StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
   RigidBody* pusher = DynamicBox("Pusher", {-3, 0.5f, 0}, {1, 1, 1});
