@@ -50,7 +50,7 @@ class GBoard : public engine::Component {
   // holder); empty without one.
   engine::Aabb BottomWallBounds() const;
   // The play area between the walls' inner faces (the anchor lines): x from the left to the
-  // right wall, z from the bottom to the top wall, y from the ground to the top of the
+  // right wall, z from the bottom to the top wall, y from 0 (the ground) to the top of the
   // bottom wall. Empty while a wall is missing.
   engine::Aabb InnerArea() const;
   // Lists `obj` and makes it a board object again (OnReset). An object already listed is
