@@ -892,8 +892,10 @@ void GameplayController::OnBooster(ResourceID type) {
     case ResourceID::Time: {
       SpendBooster(type);
       engine::SceneRef<GameplayController> self(this);
+      // A clock that lands after the time ran out comes too late: the loss stands, and a
+      // revive starts again from its own 60 s.
       auto added = [self] {
-        if (auto* c = self.Get()) c->AddTime(C::GameConfig::BonusTime);
+        if (auto* c = self.Get(); c && !c->_isOver) c->AddTime(C::GameConfig::BonusTime);
       };
       EffectManager* effects = Effects();
       if (effects && ui->TextDuration)

@@ -130,10 +130,10 @@ class GameplayController : public engine::Component,
 
   // The play screen's handlers. A booster with an empty stock opens the offer (play paused
   // meanwhile); Hint picks, when its lift ends, the hint group's objects still listed, while
-  // there is room; Time adds 60 s when its clock lands; Undo takes back the latest pick
-  // (refused, unspent, while a pick is on its way or a collection runs, or when its object
-  // has left the holder since: that record is dropped). A full-holder revive drops every undo
-  // record. Nothing happens once the attempt is over.
+  // there is room; Time adds 60 s when its clock lands (nothing once the attempt is over); Undo
+  // takes back the latest pick (refused, unspent, while a pick is on its way or a collection runs,
+  // or when its object has left the holder since: that record is dropped). A full-holder revive
+  // drops every undo record. Nothing happens once the attempt is over.
   void OnPauseTouched();
   void OnBooster(ResourceID type);
 

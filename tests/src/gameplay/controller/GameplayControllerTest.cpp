@@ -1333,5 +1333,36 @@ TEST_F(GameplayAttemptTest, TwoUndosTakeBackTheTwoLatestPicksInReverseOrder) {
   EXPECT_EQ(events.session.UndoUsed, 2);
   EXPECT_EQ(Stock(Game::ResourceID::Undo), 0);
 }
+
+// Used with 3 s left the clock lands 1.9 s later and the countdown shows about 61 s; used with
+// 1 s left it comes too late: the level is lost first and a revive starts from 60 s.
+TEST_F(GameplayAttemptTest, TimeUsedJustBeforeTheEnd) {
+  struct Row {
+    const char* name;
+    float left;
+    bool lost;
+  };
+  for (const Row& row : {Row{"3 s left", 3.0f, false}, Row{"1 s left", 1.0f, true}}) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    Load({Id(0)}, 100);
+    controller->AddTime(row.left - controller->CurrentTimer());
+    TapBooster("BtnTime");
+    RunSeconds(Game::EffectManager::BonusTimeFlightSeconds + 0.1f);
+    EXPECT_EQ(controller->IsOver(), row.lost);
+    if (!row.lost) {
+      EXPECT_NEAR(controller->CurrentTimer(), 61.0f, 0.3f);
+      EXPECT_EQ(CountdownText(), "01:01");
+      continue;
+    }
+    EXPECT_EQ(controller->CurrentTimer(), 0.0f);
+    ASSERT_NE(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+    OpenOffer(TypeLose::TimerUp);
+    Tap("GameOverUI", "Offer/BtnContinue");
+    RunSeconds(0.7f);
+    EXPECT_FALSE(controller->IsOver());
+    EXPECT_NEAR(controller->CurrentTimer(), Game::C::GameConfig::BonusTime, 0.5f);
+  }
+}
 }  // namespace
 }  // namespace gameplay_test
