@@ -1114,8 +1114,8 @@ TEST_F(GameplayAttemptTest, AGroupCompletedWhenAMovedObjectSettlesIsCollectedThe
                       {"a later pick arrives after it settles", 0, true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Load(Ids(5), 300);
-    const std::string b = Id(4);
+    Load(Ids(row.others + 2), 300);
+    const std::string b = Id(row.others + 1);
     for (int i = 0; i < row.others; ++i) {
       Pick(Id(i));
       WaitIdle();
@@ -1126,15 +1126,15 @@ TEST_F(GameplayAttemptTest, AGroupCompletedWhenAMovedObjectSettlesIsCollectedThe
     WaitIdle();
     GObject* first = controller->Holder()->ItemInHolders().At(row.others);
     ASSERT_EQ(first->ID, b);
-    GObject* last = Pick(b);
-    ASSERT_NE(last, nullptr);
+    // The first is sent up and back into its slot: it settles only after the last member
+    // (picked now, 8 or so units from its slot) has arrived.
+    const Vector3 slot = first->TargetPosition();
+    first->GetTransform().SetPosition(slot + Vector3(0, 16, 0));
+    first->PrepareAddToHolder(slot);
     GObject* later = nullptr;
     if (row.pickOnItsWay) {
-      // The visible object farthest from the holder flies longest.
       for (GObject* o : controller->Board()->Objects())
-        if (o->ID != b && VisiblePoint(o) &&
-            (!later || o->GetTransform().Position().z > later->GetTransform().Position().z))
-          later = o;
+        if (o->ID != b && VisiblePoint(o)) later = o;
       ASSERT_NE(later, nullptr);
       const Vector2 p = *VisiblePoint(later);
       input.Down(p);
@@ -1142,17 +1142,14 @@ TEST_F(GameplayAttemptTest, AGroupCompletedWhenAMovedObjectSettlesIsCollectedThe
       input.Up(p);
       RunFrame();
       ASSERT_EQ(controller->PlaceOf(later), Place::FlyingToHolder);
+      // Set back on its way: still flying when the first has settled.
+      later->GetTransform().SetPosition(later->TargetPosition() + Vector3(0, 24, 0));
     }
-    // Moments before the last one arrives, the first is sent up and back into its slot.
-    ASSERT_TRUE(StepUntil([&] {
-      return glm::length(last->TargetPosition() - last->GetTransform().Position()) < 2.5f;
-    }));
-    const Vector3 slot = first->TargetPosition();
-    first->GetTransform().SetPosition(slot + Vector3(0, 4, 0));
-    first->PrepareAddToHolder(slot);
+    GObject* last = Pick(b);
+    ASSERT_NE(last, nullptr);
     ASSERT_TRUE(StepUntil([&] { return !first->IsAnimation; }));
+    ASSERT_EQ(controller->PlaceOf(last), Place::Holder);
     ASSERT_EQ(controller->PicksUnderWay(), row.pickOnItsWay ? 1 : 0);
-    EXPECT_EQ(controller->PlaceOf(last), Place::Holder) << "the group was complete at the arrival";
     EXPECT_FALSE(controller->IsOver()) << "lost with a group about to complete";
     WaitIdle();
     RunSeconds(1.0f);
@@ -1187,7 +1184,7 @@ TEST_F(GameplayAttemptTest, AGroupCompletedWhenAMovedObjectSettlesIsCollectedThe
     }
     EXPECT_EQ(controller->Stars(), 0);
     EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), static_cast<size_t>(row.others + 2));
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(InPlay(Id(i)), 3u) << Id(i);
+    for (int i = 0; i < row.others + 2; ++i) EXPECT_EQ(InPlay(Id(i)), 3u) << Id(i);
     ExpectEveryObjectPlaced();
     rig.profile->SetCountBooster(Game::ResourceID::Undo, 2);
   }
