@@ -4,6 +4,7 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/FieldVisitor.h"
 #include "engine/scene/SceneObject.h"
 #include "src/gameplay/GObject.h"
@@ -44,6 +45,22 @@ void GBoard::Setup(IGameController* gameController, const PlayAreaAnchors& ancho
 
 void GBoard::UpdatePositon(const PlayAreaAnchors& anchors) {
   FitWall(_tranBlockDown, anchors.BlockDown, true, "down");
+}
+
+engine::Aabb GBoard::BottomWallBounds() const {
+  auto* collider = _tranBlockDown ? _tranBlockDown->GetComponent<engine::Collider>() : nullptr;
+  return collider ? collider->Bounds() : engine::Aabb{};
+}
+
+engine::Aabb GBoard::InnerArea() const {
+  engine::Aabb area;
+  if (!_tranBlockUp || !_tranBlockDown || !_tranBlockLeft || !_tranBlockRight) return area;
+  const engine::Aabb wall = BottomWallBounds();
+  area.Min = {_tranBlockLeft->GetTransform().Position().x, 0,
+              _tranBlockDown->GetTransform().Position().z};
+  area.Max = {_tranBlockRight->GetTransform().Position().x, wall.IsEmpty() ? 0 : wall.Max.y,
+              _tranBlockUp->GetTransform().Position().z};
+  return area;
 }
 
 bool GBoard::FitWall(engine::SceneObject* wall, const engine::Vector2& anchor, bool alongZ,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/models/Aabb.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/SceneRef.h"
 #include "src/gameplay/PlayAreaAnchors.h"
@@ -45,6 +46,13 @@ class GBoard : public engine::Component {
   void Setup(IGameController* gameController, const PlayAreaAnchors& anchors);
   // Refits the bottom wall only (the banner changed); CenterBoard stays.
   void UpdatePositon(const PlayAreaAnchors& anchors);
+  // World bounds of the bottom wall's collider (the wall between the play area and the
+  // holder); empty without one.
+  engine::Aabb BottomWallBounds() const;
+  // The play area between the walls' inner faces (the anchor lines): x from the left to the
+  // right wall, z from the bottom to the top wall, y from 0 (the ground) to the top of the
+  // bottom wall. Empty while a wall is missing.
+  engine::Aabb InnerArea() const;
   // Lists `obj` and makes it a board object again (OnReset). An object already listed is
   // left as it is, so nothing is listed, and later given back to the factory, twice.
   void AddObject(GObject* obj);

@@ -1,11 +1,14 @@
 #include "src/gameplay/GHolder.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/scene/FieldVisitor.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
@@ -13,6 +16,7 @@
 #include "src/gameplay/GObject.h"
 #include "src/gameplay/GroundCast.h"
 #include "src/gameplay/IGameController.h"
+#include "src/gameplay/ThrowArc.h"
 #include "src/objects/IObjectFactory.h"
 
 namespace Game {
@@ -103,10 +107,7 @@ bool GHolder::RevertObject(int index, GObject* obj) {
 
 void GHolder::ThrowAllObjectsOutHolder(std::function<void(std::vector<GObject*>)> onComplete) {
   std::vector<GObject*> thrown = _itemInHolders.TakeAll();
-  for (GObject* obj : thrown) {
-    obj->OnReset();
-    obj->ApplyVelocity(engine::Vector3(0, 0, ThrowSpeed));
-  }
+  for (GObject* obj : thrown) Throw(*obj);
   StartRoutine(WaitFor(ThrowSeconds, [thrown, cb = std::move(onComplete)] {
     if (cb) cb(thrown);
   }));
@@ -116,8 +117,7 @@ bool GHolder::ThrowTargetObjectOutHolder(GObject* obj, std::function<void(bool)>
   std::vector<Slots::Move> moved;
   bool thrown = _itemInHolders.Remove(obj, moved).has_value();
   if (thrown) {
-    obj->OnReset();
-    obj->ApplyVelocity(engine::Vector3(0, 0, ThrowSpeed));
+    Throw(*obj);
     FlyToSlots(moved);
     if (PlaySfxThrowObject) PlaySfxThrowObject();
   }
@@ -125,6 +125,39 @@ bool GHolder::ThrowTargetObjectOutHolder(GObject* obj, std::function<void(bool)>
     if (cb) cb(thrown);
   }));
   return thrown;
+}
+
+void GHolder::ThrowFromSlot(GObject* obj, int slot) {
+  if (!obj || _objSlots.empty()) return;
+  slot = std::clamp(slot, 0, static_cast<int>(_objSlots.size()) - 1);
+  obj->GetTransform().SetPosition(GetSlotPosition(slot));
+  Throw(*obj);
+}
+
+void GHolder::Throw(GObject& obj) {
+  obj.OnReset();
+  if (!_throwLanding) {
+    obj.ApplyVelocity(engine::Vector3(0, 0, ThrowSpeed));
+    return;
+  }
+  const ThrowLanding& landing = *_throwLanding;
+  engine::Transform& t = obj.GetTransform();
+  const engine::Vector3 from = t.Position();
+  // Half the largest side of the model at board size.
+  const float radius = 0.5f / obj.ScaleInHolder();
+  engine::Vector3 aim(landing.Aim.x + from.x * ThrowSpread, landing.Aim.y + radius, landing.Aim.z);
+  if (!landing.Area.IsEmpty()) {
+    for (int axis : {0, 2}) {
+      const float lo = landing.Area.Min[axis] + radius;
+      const float hi = landing.Area.Max[axis] - radius;
+      aim[axis] = lo <= hi ? std::clamp(aim[axis], lo, hi) : landing.Area.Center()[axis];
+    }
+  }
+  const float gravity = -engine::Physics::Gravity().y;
+  const ThrowArc::Launch launch = ThrowArc::Solve(from, aim, landing.Wall, radius, gravity);
+  t.SetPosition(launch.Start);
+  obj.ApplyVelocity(launch.Velocity);
+  if (engine::RigidBody* body = obj.Body()) body->SetAngularVelocity(engine::Vector3(0));
 }
 
 void GHolder::FlyToSlots(const std::vector<Slots::Move>& moves) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/models/Aabb.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
 #include "src/gameplay/HolderSlots.h"
@@ -39,6 +41,19 @@ class GHolder : public engine::Component {
   static constexpr float ThrowSpeed = 10;
   // Seconds from a throw to its completion callback.
   static constexpr float ThrowSeconds = 0.5f;
+
+  // Part of a thrown object's slot x kept in its aim, so a row thrown together lands spread.
+  static constexpr float ThrowSpread = 0.8f;
+
+  // Where thrown objects land: each is aimed at `Aim` (on the ground), shifted along x by
+  // ThrowSpread of its slot's x, kept `Area`'s walls apart, and passes over `Wall`, the wall
+  // between the holder and the play area (world bounds). See ThrowArc.
+  struct ThrowLanding {
+    engine::Vector3 Aim{0, 0, 0};
+    engine::Aabb Wall;
+    // The play area between the inner faces of its walls (x and z are read).
+    engine::Aabb Area;
+  };
 
   // Plays the throw sound; set by whoever owns the sounds. Empty: silent.
   std::function<void()> PlaySfxThrowObject;
@@ -88,6 +103,13 @@ class GHolder : public engine::Component {
   // 0.5 s later, told whether `obj` was in a slot (when it was not, nothing changed and the
   // caller must not list it on the board). Returns the same.
   bool ThrowTargetObjectOutHolder(GObject* obj, std::function<void(bool thrown)> onComplete);
+  // Throws an object that is not held from the position of slot `slot` (clamped to the
+  // slots) onto the board, as the throws above do (undo of a completed group).
+  void ThrowFromSlot(GObject* obj, int slot);
+  // Where the throws land from now on; without a landing (the default) a thrown object is
+  // pushed along +Z at ThrowSpeed from where it stands.
+  void SetThrowLanding(std::optional<ThrowLanding> landing) { _throwLanding = landing; }
+  const std::optional<ThrowLanding>& GetThrowLanding() const { return _throwLanding; }
 
   // Called at the start of every collection animation.
   virtual void OnActive() = 0;
@@ -115,12 +137,15 @@ class GHolder : public engine::Component {
 
  private:
   engine::Routine WaitFor(float seconds, std::function<void()> callback);
+  // Makes `obj` a board object again and sends it on its way to the landing.
+  void Throw(GObject& obj);
 
   std::vector<engine::SceneObject*> _objSlots;
   engine::Collider* _collider = nullptr;
   float _rotation = 0;
   Slots _itemInHolders;
   IGameController* _gameController = nullptr;
+  std::optional<ThrowLanding> _throwLanding;
 };
 
 }  // namespace Game

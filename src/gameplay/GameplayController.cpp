@@ -178,6 +178,9 @@ void GameplayController::LoadStep(const LevelData& levelData, const std::string&
   StopAllRoutines();
   _pendingResumes.clear();
   _picksUnderWay = 0;
+  _collectionsUnderWay = 0;
+  _checkPending = false;
+  _collecting.clear();
   if (EffectManager* effects = Effects()) effects->StopAllEffects();
   _services.Events->TrackGameStart(levelData.Index, source);
   _services.Events->GameSession().Level = levelData.Index;
@@ -312,6 +315,12 @@ void GameplayController::PauseGame() {
 void GameplayController::ReleaseGame() {
   if (GBoard* board = Board()) board->ClearObjects();
   if (GHolder* holder = Holder()) holder->StoreObject3Ds();
+  // Thrown objects still waiting to be listed are neither on the board nor in the holder;
+  // their throws' endings find them gone from the list and leave them in the pool.
+  std::vector<engine::SceneRef<GObject>> thrown = std::move(_thrownObjects);
+  _thrownObjects.clear();
+  for (const auto& ref : thrown)
+    if (GObject* obj = ref.Get(); obj && _factory) _factory->StoreObject3D(&obj->GetTransform());
 }
 
 void GameplayController::StoreObject3Ds() {
@@ -373,7 +382,11 @@ engine::Routine GameplayController::WaitUntilClosed(engine::ObjectId screen,
 
 void GameplayController::SelectObject3D(GObject* objSelected) {
   GHolder* holder = Holder();
+  GBoard* board = Board();
   if (!holder || !objSelected || !holder->CanAddObject()) return;
+  // Only an object in play on the board can be picked: not one thrown back and not listed
+  // yet, nor one that has left the board since the finger went down.
+  if (!board || !board->Contains(objSelected)) return;
   StartRoutine(ProcessAddObjectToHolder(objSelected, {}));
 }
 
@@ -405,34 +418,26 @@ engine::Routine GameplayController::ProcessCollectHolder(engine::SceneRef<GObjec
   record.SelectItem = ref;
   GHolder* holder = Holder();
   GObject* obj = ref.Get();
-  if (holder && obj && holder->CanMatchInHolder()) {
-    std::vector<int> indexs;
-    std::vector<GObject*> group = holder->GetCollectableObjects(obj, indexs);
-    if (!group.empty()) {
-      // The group's members go back to the factory during the animation: keep what the
-      // undo needs of them now.
-      std::map<int, std::string> older;
-      for (size_t k = 0; k < group.size() && older.size() < 2; ++k)
-        if (group[k] != obj) older[indexs[k]] = group[k]->ID;
-      auto centre = std::make_shared<std::optional<engine::Vector3>>();
-      engine::SceneRef<GHolder> holderRef(holder);
-      holder->StartRoutine(holder->RoutineCollectObject(
-          _factory, group, [centre](engine::Vector3 c) { *centre = c; }));
-      engine::Until collected{[centre, holderRef] { return centre->has_value() || !holderRef; }};
-      co_await collected;
-      if (centre->has_value()) {
-        if (auto* sound = SoundManager::Instance()) sound->PlayVibrate();
-        if (_comboController) _comboController->AddCombo(0, false);
-        if (GHolder* h = Holder()) h->SortingHolderObjects();
-        if (EffectManager* effects = Effects()) effects->PlayCollectEffect(**centre);
-        const int n = _comboController ? _comboController->GetCombo() : 1;
-        CalculateStars(n, **centre);
-        record.Stars = n;
-        record.HolderItems = std::move(older);
-      }
-    }
+  std::vector<int> indexs;
+  std::vector<GObject*> group;
+  if (holder && obj && holder->CanMatchInHolder())
+    group = holder->GetCollectableObjects(obj, indexs);
+  const bool own = std::find(group.begin(), group.end(), obj) != group.end();
+  if (own) {
+    auto outcome = std::make_shared<CollectOutcome>();
+    StartRoutine(RunCollection(group, indexs, ref, outcome));
+    engine::Until ended{[outcome] { return outcome->Ended; }};
+    co_await ended;
+    record.Stars = outcome->Stars;
+    record.HolderItems = std::move(outcome->HolderItems);
   }
   _revertDatas.push_back(std::move(record));
+  // The group taken is another identifier's, complete since its last member settled after an
+  // insertion had shifted it: this pick collected nothing, and the group goes for the pick
+  // that completed it. Started before this pick counts as done, so no check sees a full
+  // holder in between.
+  if (!group.empty() && !own)
+    StartRoutine(ProcessCollectGroup(std::move(group), std::move(indexs)));
   --_picksUnderWay;
   ProcessCheckComplete();
   // Every pick under a running tutorial was its current step's; it may finish the tutorial,
@@ -440,17 +445,112 @@ engine::Routine GameplayController::ProcessCollectHolder(engine::SceneRef<GObjec
   if (_tutorialStep) _tutorialStep->FinishStep();
 }
 
+engine::Routine GameplayController::RunCollection(std::vector<GObject*> group,
+                                                  std::vector<int> indexs,
+                                                  engine::SceneRef<GObject> picked,
+                                                  std::shared_ptr<CollectOutcome> outcome) {
+  GHolder* holder = Holder();
+  if (!holder || group.empty()) {
+    outcome->Ended = true;
+    co_return;
+  }
+  // The group's members go back to the factory during the animation: keep what the undo
+  // needs of them now.
+  const GObject* own = picked.Get();
+  std::map<int, std::string> older;
+  for (size_t k = 0; k < group.size() && older.size() < 2; ++k)
+    if (group[k] != own) older[indexs[k]] = group[k]->ID;
+  for (GObject* o : group) _collecting.emplace_back(o);
+  auto centre = std::make_shared<std::optional<engine::Vector3>>();
+  engine::SceneRef<GHolder> holderRef(holder);
+  holder->StartRoutine(
+      holder->RoutineCollectObject(_factory, group, [centre](engine::Vector3 c) { *centre = c; }));
+  engine::Until collected{[centre, holderRef] { return centre->has_value() || !holderRef; }};
+  co_await collected;
+  // Collections end in any order: this one's members go, wherever they stand in the list.
+  std::erase_if(_collecting, [&group](const engine::SceneRef<GObject>& r) {
+    return std::any_of(group.begin(), group.end(), [&r](GObject* o) { return r.Names(o); });
+  });
+  if (centre->has_value()) {
+    if (auto* sound = SoundManager::Instance()) sound->PlayVibrate();
+    if (_comboController) _comboController->AddCombo(0, false);
+    if (GHolder* h = Holder()) h->SortingHolderObjects();
+    if (EffectManager* effects = Effects()) effects->PlayCollectEffect(**centre);
+    const int n = _comboController ? _comboController->GetCombo() : 1;
+    CalculateStars(n, **centre);
+    outcome->Collected = true;
+    outcome->Stars = n;
+    outcome->HolderItems = std::move(older);
+  }
+  outcome->Ended = true;
+}
+
+engine::Routine GameplayController::ProcessCollectGroup(std::vector<GObject*> group,
+                                                        std::vector<int> indexs) {
+  ++_collectionsUnderWay;
+  engine::SceneRef<GObject> owner;
+  for (auto it = _revertDatas.rbegin(); it != _revertDatas.rend(); ++it) {
+    GObject* picked = it->SelectItem.Get();
+    if (picked && std::find(group.begin(), group.end(), picked) != group.end()) {
+      owner = it->SelectItem;
+      break;
+    }
+  }
+  auto outcome = std::make_shared<CollectOutcome>();
+  StartRoutine(RunCollection(std::move(group), std::move(indexs), owner, outcome));
+  engine::Until ended{[outcome] { return outcome->Ended; }};
+  co_await ended;
+  --_collectionsUnderWay;
+  if (outcome->Collected && owner.IsAlive()) {
+    for (auto it = _revertDatas.rbegin(); it != _revertDatas.rend(); ++it) {
+      if (it->SelectItem != owner) continue;
+      it->Stars = outcome->Stars;
+      it->HolderItems = std::move(outcome->HolderItems);
+      break;
+    }
+  }
+  ProcessCheckComplete();
+}
+
+void GameplayController::Update() {
+  GHolder* holder = Holder();
+  // Arrivals collect their own groups and run the check themselves.
+  if (!holder || _isOver || Busy()) return;
+  if (holder->CanMatchInHolder()) {
+    std::vector<GObject*> held = holder->GetHolderObjects();
+    std::vector<int> indexs;
+    std::vector<GObject*> group = holder->GetCollectableObjects(held.front(), indexs);
+    if (!group.empty()) StartRoutine(ProcessCollectGroup(std::move(group), std::move(indexs)));
+    return;
+  }
+  if (!_checkPending) return;
+  for (GObject* o : holder->GetHolderObjects())
+    if (o->IsAnimation) return;
+  _checkPending = false;
+  ProcessCheckComplete();
+}
+
 void GameplayController::ProcessCheckComplete() {
   if (_isOver) return;
   GBoard* board = Board();
   GHolder* holder = Holder();
   if (!board || !holder) return;
+  // A pick on its way or a collection running may still free slots or award stars; the
+  // last of them to end runs this check again.
+  if (Busy()) return;
   if (board->ObjectCount() > 0 || !holder->IsEmpty()) {
     PlayUI* ui = Screen();
     if (holder->IsFull()) {
-      // A full holder is a loss only once nothing more can free a slot: a pick still on
-      // its way may complete a group.
-      if (_picksUnderWay == 0 && !holder->CanMatchInHolder()) GameOver(TypeLose::FullHolder);
+      // A full holder is a loss only once nothing more can free a slot: a held object still
+      // moving to its slot may complete a group when it settles.
+      const std::vector<GObject*> held = holder->GetHolderObjects();
+      const bool moving =
+          std::any_of(held.begin(), held.end(), [](const GObject* o) { return o->IsAnimation; });
+      if (moving || holder->CanMatchInHolder()) {
+        _checkPending = true;
+        return;
+      }
+      GameOver(TypeLose::FullHolder);
     } else if (holder->GetRemainingSlot() <= 1) {
       const std::vector<GObject*> hint = board->GetHintObjects(holder->GetHintObjectID());
       if (!hint.empty() && static_cast<int>(hint.size()) <= holder->GetRemainingSlot() && ui)
@@ -634,16 +734,20 @@ void GameplayController::ReviveGame(TypeLose type) {
   ++session.NoMoreMove;
   GHolder* holder = Holder();
   if (!holder) return;
+  // The records name picks the throw takes back: none of them can be undone any more.
+  _revertDatas.clear();
+  AimThrows();
+  const std::vector<GObject*> held = holder->GetHolderObjects();
   engine::SceneRef<GameplayController> self(this);
   holder->ThrowAllObjectsOutHolder([self](std::vector<GObject*> thrown) {
     GameplayController* c = self.Get();
     if (!c) return;
-    if (GBoard* board = c->Board())
-      for (GObject* o : thrown) board->AddObject(o);
+    for (GObject* o : thrown) c->ListThrown(o);
     // The countdown a full holder stopped goes on once play is back.
     if (c->_levelData.Duration > 0 && !c->_isOver && !c->_routineTime.IsRunning())
       c->StartCountdown();
   });
+  for (GObject* o : held) AwaitListing(o);
 }
 
 void GameplayController::OnPauseTouched() {
@@ -785,8 +889,10 @@ void GameplayController::OnBooster(ResourceID type) {
     case ResourceID::Time: {
       SpendBooster(type);
       engine::SceneRef<GameplayController> self(this);
+      // A clock that lands after the time ran out comes too late: the loss stands, and a
+      // revive starts again from its own 60 s.
       auto added = [self] {
-        if (auto* c = self.Get()) c->AddTime(C::GameConfig::BonusTime);
+        if (auto* c = self.Get(); c && !c->_isOver) c->AddTime(C::GameConfig::BonusTime);
       };
       EffectManager* effects = Effects();
       if (effects && ui->TextDuration)
@@ -814,14 +920,30 @@ void GameplayController::UseHint(GBoard& board, GHolder& holder, PlayUI& ui) {
   auto pick = [self, refs] {
     GameplayController* c = self.Get();
     if (!c) return;
+    auto enableHint = [self] {
+      if (auto* g = self.Get())
+        if (PlayUI* p = g->Screen()) p->EnableTouchBooster(ResourceID::Hint, true);
+    };
+    // Picked after the lift, each only if it is still in play and there is room: the player
+    // may have picked it meanwhile (it may even be collected and pooled by now), or the
+    // attempt may be over.
     auto arrived = std::make_shared<size_t>(0);
-    const size_t count = refs.size();
-    for (const auto& ref : refs)
-      c->StartRoutine(c->ProcessAddObjectToHolder(ref, [self, arrived, count] {
-        if (++*arrived < count) return;
-        if (auto* g = self.Get())
-          if (PlayUI* p = g->Screen()) p->EnableTouchBooster(ResourceID::Hint, true);
+    auto started = std::make_shared<size_t>(0);
+    auto done = std::make_shared<bool>(false);
+    GBoard* board = c->Board();
+    GHolder* holder = c->Holder();
+    for (const auto& ref : refs) {
+      GObject* o = ref.Get();
+      if (!o || c->_isOver || !board || !holder || !board->Contains(o) || !holder->CanAddObject())
+        continue;
+      c->StartRoutine(c->ProcessAddObjectToHolder(ref, [arrived, started, done, enableHint] {
+        if (++*arrived == *started && *done) enableHint();
       }));
+      // The pick takes it at once, or not at all (a tutorial step, a refusing holder).
+      if (holder->ItemInHolders().Contains(o)) ++*started;
+    }
+    *done = true;
+    if (*arrived == *started) enableHint();
   };
   if (EffectManager* effects = Effects())
     effects->PlayHintEffect(objects, pick);
@@ -831,56 +953,126 @@ void GameplayController::UseHint(GBoard& board, GHolder& holder, PlayUI& ui) {
 
 void GameplayController::UseUndo(GHolder& holder) {
   if (_revertDatas.empty()) return;
-  // A pick on its way has no record yet and holds a slot a restored object may need: the
-  // undo is refused, and nothing is spent.
-  if (_picksUnderWay > 0) return;
+  // A pick on its way has no record yet and holds a slot a restored object may need, and a
+  // collection running has not given its record the group yet: the undo is refused, and
+  // nothing is spent.
+  if (Busy()) return;
+  const RevertData& newest = _revertDatas.back();
+  if (newest.HolderItems.empty()) {
+    // The picked object may have left the holder since (the group of an earlier undone
+    // pick was restored with new objects): nothing can be taken back for it, so the record
+    // goes and nothing is spent.
+    GObject* obj = newest.SelectItem.Get();
+    if (!obj || !holder.ItemInHolders().Contains(obj)) {
+      _revertDatas.pop_back();
+      return;
+    }
+  } else if (!_factory || holder.GetRemainingSlot() < static_cast<int>(newest.HolderItems.size())) {
+    return;
+  }
   RevertData record = std::move(_revertDatas.back());
   _revertDatas.pop_back();
   SpendBooster(ResourceID::Undo);
   AddStars(-record.Stars);
-  int last = 0;
-  for (const auto& [slot, id] : record.HolderItems) {
-    engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
-    auto* obj = t ? t->Object().GetComponent<GObject>() : nullptr;
-    if (!obj) continue;
-    t->SetParent(&Object().GetTransform());
-    holder.RevertObject(slot, obj);
-    last = std::max(last, slot);
-  }
-  engine::SceneRef<GameplayController> self(this);
+  AimThrows();
   if (record.HolderItems.empty()) {
     GObject* obj = record.SelectItem.Get();
-    if (!obj) return;
+    engine::SceneRef<GameplayController> self(this);
     engine::SceneRef<GObject> ref(obj);
     // Only an object the throw really took out of the holder goes back on the board's list.
-    holder.ThrowTargetObjectOutHolder(obj, [self, ref](bool thrown) {
-      GameplayController* c = self.Get();
-      GObject* o = ref.Get();
-      if (!thrown || !c || !o) return;
-      if (GBoard* b = c->Board()) b->AddObject(o);
-    });
+    if (!holder.ThrowTargetObjectOutHolder(obj, [self, ref](bool thrown) {
+          GameplayController* c = self.Get();
+          if (thrown && c) c->ListThrown(ref.Get());
+        }))
+      return;
+    AwaitListing(obj);
     return;
   }
-  GObject* back = nullptr;
-  if (GObject* picked = record.SelectItem.Get(); _factory && picked) {
-    if (engine::Transform* t = _factory->GetObject3D(picked->ID))
-      back = t->Object().GetComponent<GObject>();
-  } else if (_factory && !record.HolderItems.empty()) {
-    if (engine::Transform* t = _factory->GetObject3D(record.HolderItems.begin()->second))
-      back = t->Object().GetComponent<GObject>();
+  int last = 0;
+  for (const auto& [slot, id] : record.HolderItems) {
+    engine::Transform* t = _factory->GetObject3D(id);
+    auto* obj = t ? t->Object().GetComponent<GObject>() : nullptr;
+    if (!obj) {
+      if (t) _factory->StoreObject3D(t);
+      continue;
+    }
+    t->SetParent(&Object().GetTransform());
+    if (!holder.RevertObject(slot, obj)) {
+      // Not taken: back to its pool rather than left alive off the board.
+      _factory->StoreObject3D(t);
+      continue;
+    }
+    last = std::max(last, slot);
   }
-  if (!back) return;
-  back->GetTransform().SetParent(&Object().GetTransform());
-  back->GetTransform().SetPosition(holder.GetSlotPosition(last + 1));
-  back->OnReset();
-  if (engine::RigidBody* body = back->Body()) body->SetVelocity({0, 0, GHolder::ThrowSpeed});
+  // The third member of the collected group, thrown from the slot it had filled. The group's
+  // identifier is its members'.
+  engine::Transform* t = _factory->GetObject3D(record.HolderItems.begin()->second);
+  GObject* back = t ? t->Object().GetComponent<GObject>() : nullptr;
+  if (!back) {
+    if (t) _factory->StoreObject3D(t);
+    return;
+  }
+  t->SetParent(&Object().GetTransform());
+  holder.ThrowFromSlot(back, last + 1);
+  AwaitListing(back);
+  engine::SceneRef<GameplayController> self(this);
   engine::SceneRef<GObject> ref(back);
   StartRoutine(WaitFor(GHolder::ThrowSeconds, [self, ref] {
-    GameplayController* c = self.Get();
-    GObject* o = ref.Get();
-    if (c && o)
-      if (GBoard* b = c->Board()) b->AddObject(o);
+    if (GameplayController* c = self.Get()) c->ListThrown(ref.Get());
   }));
+}
+
+void GameplayController::AimThrows() {
+  GBoard* board = Board();
+  GHolder* holder = Holder();
+  if (!board || !holder) return;
+  GHolder::ThrowLanding landing;
+  landing.Aim = board->CenterBoard;
+  landing.Wall = board->BottomWallBounds();
+  landing.Area = board->InnerArea();
+  holder->SetThrowLanding(landing);
+}
+
+void GameplayController::AwaitListing(GObject* obj) {
+  if (!obj) return;
+  // Lands under physics like a board object, but a touch passes through it until listed.
+  obj->EnableTouch(false);
+  _thrownObjects.emplace_back(obj);
+}
+
+void GameplayController::ListThrown(GObject* obj) {
+  auto it = std::find_if(_thrownObjects.begin(), _thrownObjects.end(),
+                         [obj](const auto& ref) { return obj && ref.Names(obj); });
+  if (it == _thrownObjects.end()) return;
+  _thrownObjects.erase(it);
+  if (GBoard* board = Board()) board->AddObject(obj);
+}
+
+std::vector<GObject*> GameplayController::ThrownObjects() const {
+  std::vector<GObject*> out;
+  for (const auto& ref : _thrownObjects)
+    if (GObject* obj = ref.Get()) out.push_back(obj);
+  return out;
+}
+
+std::vector<GObject*> GameplayController::CollectingObjects() const {
+  std::vector<GObject*> out;
+  for (const auto& ref : _collecting)
+    if (GObject* obj = ref.Get(); obj && obj->Object().ActiveInHierarchy()) out.push_back(obj);
+  return out;
+}
+
+GameplayController::Place GameplayController::PlaceOf(const GObject* obj) const {
+  if (!obj) return Place::Elsewhere;
+  if (GBoard* board = Board(); board && board->Contains(obj)) return Place::Board;
+  if (GHolder* holder = Holder(); holder && holder->ItemInHolders().Contains(obj))
+    return obj->IsAnimation ? Place::FlyingToHolder : Place::Holder;
+  auto names = [obj](const engine::SceneRef<GObject>& ref) { return ref.Names(obj); };
+  if (std::any_of(_thrownObjects.begin(), _thrownObjects.end(), names)) return Place::Thrown;
+  if (obj->Object().ActiveInHierarchy() &&
+      std::any_of(_collecting.begin(), _collecting.end(), names))
+    return Place::Collecting;
+  return Place::Elsewhere;
 }
 
 void GameplayController::SetAdBorderPosition(float offsetY) {

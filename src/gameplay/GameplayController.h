@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +61,11 @@ struct GameplayServices {
 // Timed steps are routines on this component. A pause cancels every resume still waiting
 // (the 0.2 s of ResumeGame, the landing of an introduction begun before it), so the newest
 // pause always holds. A loss stops the countdown, the automatic hint and the introduction;
-// picks and collections already under way finish. Main thread only.
+// picks and collections already under way finish, and the completion check waits for the
+// last of them. A group that becomes complete when a moved object settles is collected then,
+// for the pick that completed it. Only objects listed on the board can be picked; objects
+// thrown out of the holder (undo, revive) land inside the walls and are listed 0.5 s after
+// the throw, and a level load takes them back with everything else. Main thread only.
 class GameplayController : public engine::Component,
                            public IGameController,
                            public ITutorialDirector {
@@ -101,7 +106,8 @@ class GameplayController : public engine::Component,
   void ResumeGame();
   // Pauses at once and cancels every pending resume.
   void PauseGame();
-  // The board's and the holder's objects go back to the factory.
+  // The board's and the holder's objects go back to the factory, and so do objects thrown out
+  // of the holder that are not listed on the board yet.
   void ReleaseGame();
   // The board's objects go back to the factory.
   void StoreObject3Ds();
@@ -123,11 +129,18 @@ class GameplayController : public engine::Component,
   void Exit();
 
   // The play screen's handlers. A booster with an empty stock opens the offer (play paused
-  // meanwhile); Hint picks the hint group, Time adds 60 s when its clock lands, Undo takes
-  // back the latest pick (refused, unspent, while a pick is on its way). Nothing happens
-  // once the attempt is over.
+  // meanwhile); Hint picks, when its lift ends, the hint group's objects still listed, while
+  // there is room; Time adds 60 s when its clock lands (nothing once the attempt is over); Undo
+  // takes back the latest pick (refused, unspent, while a pick is on its way or a collection runs,
+  // or when its object has left the holder since: that record is dropped). A full-holder revive
+  // drops every undo record. Nothing happens once the attempt is over.
   void OnPauseTouched();
   void OnBooster(ResourceID type);
+
+  // Collects a group that became complete without an arrival (its last member settled after
+  // an insertion had shifted it), and decides a full holder once every held object has
+  // settled.
+  void Update() override;
 
   // IGameController.
   engine::Camera* CameraGameplay() const override { return _camera; }
@@ -152,6 +165,26 @@ class GameplayController : public engine::Component,
   const TutorialStep* Tutorial() const { return _tutorialStep.get(); }
   // Picks from release to the end of their collection check.
   int PicksUnderWay() const { return _picksUnderWay; }
+  // Collections of groups completed without an arrival, until their check.
+  int CollectionsUnderWay() const { return _collectionsUnderWay; }
+
+  // Where an object of the attempt is. Every object the attempt took from the factory is in
+  // exactly one of these places until it goes back to the factory (Elsewhere: in a pool, or
+  // not this attempt's).
+  enum class Place {
+    Board,           // listed on the board
+    Holder,          // settled in a slot
+    FlyingToHolder,  // in a slot, still flying to it (picked, shifted or restored)
+    Thrown,          // thrown out of the holder, listed on the board once the throw ends
+    Collecting,      // taken out of the holder by a collection, shrinking away
+    Elsewhere,
+  };
+  Place PlaceOf(const GObject* obj) const;
+  // The objects thrown out of the holder (undo, revive) that are not listed yet: they land
+  // on the board and cannot be touched until they are listed, 0.5 s after the throw.
+  std::vector<GObject*> ThrownObjects() const;
+  // The objects of collections still running (taken out of the holder, not yet pooled).
+  std::vector<GObject*> CollectingObjects() const;
   // The undo records, oldest first.
   const std::vector<RevertData>& RevertDatas() const { return _revertDatas; }
   GBoard* Board() const;
@@ -178,6 +211,26 @@ class GameplayController : public engine::Component,
   engine::Routine RoutineHint();
   engine::Routine ProcessAddObjectToHolder(engine::SceneRef<GObject> obj, std::function<void()> cb);
   engine::Routine ProcessCollectHolder(engine::SceneRef<GObject> obj);
+  // What a collection leaves for the undo record of the pick that completed the group.
+  struct CollectOutcome {
+    bool Ended = false;
+    bool Collected = false;
+    int Stars = 0;
+    std::map<int, std::string> HolderItems;
+  };
+  // The collection of `group`, just taken out of the holder from slots `indexs`: the
+  // animation, then vibration, one more combo, the gaps closed, the burst and the stars.
+  // `outcome` gets the stars and the slots and identifiers of the two members other than
+  // `picked`; Ended is set last, also when the holder went away first.
+  engine::Routine RunCollection(std::vector<GObject*> group, std::vector<int> indexs,
+                                engine::SceneRef<GObject> picked,
+                                std::shared_ptr<CollectOutcome> outcome);
+  // Collects a group no arrival collected, for the pick that completed it: the newest undo
+  // record naming one of its members is given the collection, then the completion check
+  // runs.
+  engine::Routine ProcessCollectGroup(std::vector<GObject*> group, std::vector<int> indexs);
+  // A pick on its way or a collection running: either ends with the completion check.
+  bool Busy() const { return _picksUnderWay > 0 || _collectionsUnderWay > 0; }
   void ProcessCheckComplete();
   engine::Routine RoutineWin();
   engine::Routine WaitFor(float delay, std::function<void()> cb);
@@ -194,6 +247,13 @@ class GameplayController : public engine::Component,
   void SpendBooster(ResourceID type);
   void UseHint(GBoard& board, GHolder& holder, PlayUI& ui);
   void UseUndo(GHolder& holder);
+  // Points the holder's throws at the middle of the play area, over the bottom wall.
+  void AimThrows();
+  // `obj` has just been thrown out of the holder: untouchable and unlisted until
+  // ListThrown.
+  void AwaitListing(GObject* obj);
+  // Lists a thrown object on the board, unless a level load took it back meanwhile.
+  void ListThrown(GObject* obj);
 
   engine::Camera* _camera = nullptr;
   IObjectFactory* _factory = nullptr;
@@ -221,6 +281,11 @@ class GameplayController : public engine::Component,
   bool _isPause = false;
   int _stars = 0;
   int _picksUnderWay = 0;
+  int _collectionsUnderWay = 0;
+  // A full holder whose held objects were still moving: decided once they have settled.
+  bool _checkPending = false;
+  std::vector<engine::SceneRef<GObject>> _thrownObjects;
+  std::vector<engine::SceneRef<GObject>> _collecting;
   std::vector<RevertData> _revertDatas;
   // The running tutorial; dropped when it finishes and at every load.
   std::unique_ptr<TutorialStep> _tutorialStep;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +36,7 @@
 #include "src/screens/ScreenComponents.h"
 #include "src/screens/ScreenContext.h"
 #include "src/screens/ScreenSprites.h"
+#include "src/screens/UIBtnBooster.h"
 #include "src/screens/UnlockItemUI.h"
 #include "src/ui/UIController.h"
 #include "src/ui/UIManager.h"
@@ -867,5 +869,497 @@ TEST_F(GameplayTutorialTest, FollowingTheStepsCompletesTheTutorialAndTheRestWins
   EXPECT_EQ(CountOf("TrackTutorialComplete"), 1u);
 }
 
+}  // namespace
+}  // namespace gameplay_test
+
+namespace gameplay_test {
+namespace {
+
+using Place = GameplayController::Place;
+
+// Whole attempts with boosters and revives, checked object by object: where every object of
+// the attempt is, and that thrown ones land where a player can touch them.
+class GameplayAttemptTest : public GameplayBoosterTest {
+ protected:
+  void SetUp() override {
+    GameplayBoosterTest::SetUp();
+    Unlock();
+    rig.profile->SetCoin(10000);
+  }
+
+  Vector3 WallAt(const char* name) const {
+    engine::Transform* t = controller->Board()->GetTransform().Find(std::string("Blocks/") + name);
+    EXPECT_NE(t, nullptr) << name;
+    return t ? t->Position() : Vector3(0);
+  }
+  // Resting between the inner faces of the four walls, below their tops.
+  void ExpectInsideWalls(GObject* obj) const {
+    const Vector3 p = obj->GetTransform().Position();
+    EXPECT_GT(p.x, WallAt("BlockLeft").x) << obj->ID;
+    EXPECT_LT(p.x, WallAt("BlockRight").x) << obj->ID;
+    EXPECT_GT(p.z, WallAt("BlockDown").z) << obj->ID;
+    EXPECT_LT(p.z, WallAt("BlockUp").z) << obj->ID;
+    EXPECT_LT(p.y, 1.5f) << obj->ID << " not resting";
+  }
+  // A thrown object, at rest: inside the walls, listed once, and the object a touch at its
+  // screen point picks.
+  void ExpectLandedInPlay(GObject* obj) {
+    SCOPED_TRACE(obj->ID);
+    ExpectInsideWalls(obj);
+    EXPECT_EQ(controller->PlaceOf(obj), Place::Board);
+    EXPECT_TRUE(VisiblePoint(obj).has_value()) << "no touch picks it";
+  }
+
+  // Every live object under the controller is in one place of the attempt: none is left off
+  // the board, the holder, a throw and a collection while still in the scene.
+  void ExpectEveryObjectPlaced() const {
+    for (GObject* o : controller->Object().GetComponentsInChildren<GObject>()) {
+      if (!o->Object().ActiveInHierarchy()) continue;
+      EXPECT_NE(controller->PlaceOf(o), Place::Elsewhere) << o->ID << " is stranded";
+    }
+    std::set<GObject*> listed;
+    for (GObject* o : controller->Board()->Objects()) {
+      EXPECT_TRUE(o->Object().ActiveInHierarchy()) << o->ID << " is listed and pooled";
+      EXPECT_TRUE(listed.insert(o).second) << o->ID << " listed twice";
+    }
+  }
+  // Objects of `id` in play: listed, held, or thrown and about to be listed.
+  size_t InPlay(const std::string& id) const {
+    size_t n = 0;
+    for (GObject* o : controller->Board()->Objects()) n += o->ID == id;
+    for (GObject* o : controller->Holder()->GetHolderObjects()) n += o->ID == id;
+    for (GObject* o : controller->ThrownObjects()) n += o->ID == id;
+    return n;
+  }
+  std::string HolderIds() const {
+    std::string out;
+    for (GObject* o : controller->Holder()->GetHolderObjects())
+      out += (out.empty() ? "" : " ") + o->ID;
+    return out;
+  }
+  // Lets thrown objects land and be listed, and the pile come to rest.
+  void Settle(float seconds = 4.0f) {
+    RunSeconds(seconds);
+    StepUntil(
+        [&] {
+          for (GObject* o : controller->Board()->Objects())
+            if (!o->Body()->IsSleeping()) return false;
+          return true;
+        },
+        300);
+  }
+  // Picks the rest of the board, group by group, as a player would: the level is won.
+  void PlayToTheEnd() {
+    for (int guard = 0; guard < 60 && controller->Board()->ObjectCount() > 0; ++guard) {
+      std::vector<GObject*> held = controller->Holder()->GetHolderObjects();
+      const std::string id =
+          held.empty() ? controller->Board()->Objects().front()->ID : held.front()->ID;
+      if (!Pick(id)) return;
+      WaitIdle();
+      RunFrames(2);
+    }
+  }
+  void Revive() {
+    LoseByFullHolder();
+    ASSERT_TRUE(controller->IsOver());
+    OpenOffer(TypeLose::FullHolder);
+    Tap("GameOverUI", "Offer/BtnContinue");
+  }
+};
+
+TEST_F(GameplayAttemptTest, EveryThrownObjectComesToRestInsideTheWallsWhereATouchPicksIt) {
+  struct Row {
+    const char* name;
+    int picks;  // of the first identifier before the undo; 0: a full holder revived
+  };
+  const Row rows[] = {{"full-holder revive, seven of seven", 0},
+                      {"undo of a pick that collected nothing", 1},
+                      {"undo of a completing pick", 3}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(Ids(8), 300);
+    std::vector<GObject*> thrown;
+    if (row.picks == 0) {
+      Revive();
+      thrown = controller->ThrownObjects();
+      EXPECT_EQ(thrown.size(), 7u);
+    } else {
+      for (int j = 0; j < row.picks; ++j) Pick(Id(0));
+      WaitIdle();
+      TapBooster("BtnUndo");
+      thrown = controller->ThrownObjects();
+      EXPECT_EQ(thrown.size(), 1u);
+    }
+    Settle();
+    EXPECT_TRUE(controller->ThrownObjects().empty());
+    for (GObject* o : thrown) ExpectLandedInPlay(o);
+    ExpectEveryObjectPlaced();
+    EXPECT_EQ(controller->Board()->ObjectCount() + controller->Holder()->GetHolderObjects().size(),
+              24u);
+  }
+}
+
+TEST_F(GameplayAttemptTest, AThrownObjectCannotBeTouchedUntilItIsListed) {
+  Load(Ids(8), 300);
+  Revive();
+  std::vector<GObject*> thrown = controller->ThrownObjects();
+  ASSERT_EQ(thrown.size(), 7u);
+  RunSeconds(GameplayController::ResumeDelay + 0.05f);
+  ASSERT_FALSE(controller->IsOver());
+  for (GObject* o : thrown) {
+    EXPECT_EQ(controller->PlaceOf(o), Place::Thrown);
+    const Vector2 p(camera->WorldToScreenPoint(o->GetTransform().Position()));
+    EXPECT_NE(controller->Player()->ObjectUnder(p), o) << o->ID;
+    controller->SelectObject3D(o);
+  }
+  RunFrames(2);
+  EXPECT_TRUE(controller->Holder()->IsEmpty()) << "an unlisted object was picked";
+  RunSeconds(Game::GHolder::ThrowSeconds);
+  for (GObject* o : thrown) EXPECT_EQ(controller->PlaceOf(o), Place::Board);
+}
+
+// The hint's objects are picked when their lift ends, each only if it is still listed, the
+// holder has room and the attempt goes on.
+TEST_F(GameplayAttemptTest, TheHintPicksAfterItsLiftOnlyWhatIsStillInPlay) {
+  struct Row {
+    const char* name;
+    bool playerPicks;  // the player picks the lifted objects; else the time runs out
+  };
+  for (const Row& row : {Row{"picked by the player during the lift", true},
+                         Row{"the time runs out during the lift", false}}) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    Load(Ids(2), 300);
+    const std::string id = controller->Board()->Objects().front()->ID;
+    TapBooster("BtnHint");
+    ASSERT_EQ(Stock(Game::ResourceID::Hint), 1);
+    if (row.playerPicks) {
+      for (int j = 0; j < 3; ++j) Pick(id);
+    } else {
+      controller->AddTime(0.05f - controller->CurrentTimer());
+    }
+    RunSeconds(Game::EffectManager::HintLiftSeconds);
+    WaitIdle();
+    RunSeconds(1.0f);
+    EXPECT_TRUE(controller->Holder()->IsEmpty()) << HolderIds();
+    EXPECT_EQ(InPlay(id), row.playerPicks ? 0u : 3u);
+    EXPECT_EQ(factory.Pools().StoredCount(id), row.playerPicks ? 3u : 0u);
+    ExpectEveryObjectPlaced();
+    if (row.playerPicks) {
+      Game::UIBtnBooster* hint = nullptr;
+      for (Game::UIBtnBooster* b : controller->Screen()->Boosters())
+        if (b->Type == Game::ResourceID::Hint) hint = b;
+      ASSERT_NE(hint, nullptr);
+      EXPECT_TRUE(hint->CanTouch()) << "the Hint button stays off";
+    }
+  }
+}
+
+// After a full-holder revive the records name objects the revive threw onto the board, and
+// a collection made before it.
+TEST_F(GameplayAttemptTest, AnUndoAfterAFullHolderReviveSpendsNothing) {
+  Load(Ids(9), 300);
+  for (int j = 0; j < 3; ++j) Pick(Id(8));
+  WaitIdle();
+  RunFrames(2);
+  Revive();
+  EXPECT_TRUE(controller->RevertDatas().empty());
+  Settle(1.0f);
+  ASSERT_FALSE(controller->IsOver());
+  TapBooster("BtnUndo");
+  RunSeconds(1.0f);
+  EXPECT_EQ(Stock(Game::ResourceID::Undo), 2);
+  EXPECT_EQ(events.session.UndoUsed, 0);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 24u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(InPlay(Id(i)), 3u) << Id(i);
+  EXPECT_EQ(InPlay(Id(8)), 0u);
+  ExpectEveryObjectPlaced();
+}
+
+// The second undo's record names an object the first undo's restore replaced with new ones;
+// whatever it does, every identifier keeps three objects in play and the level can be won.
+TEST_F(GameplayAttemptTest, TwoUndosAfterACompletingPickLeaveTheLevelWinnable) {
+  Load(Ids(2), 300);
+  for (int j = 0; j < 3; ++j) Pick(Id(0));
+  WaitIdle();
+  RunFrames(2);
+  TapBooster("BtnUndo");
+  EXPECT_EQ(Stock(Game::ResourceID::Undo), 1);
+  Settle(1.0f);
+  const std::vector<GObject*> held = controller->Holder()->GetHolderObjects();
+  TapBooster("BtnUndo");
+  Settle(1.0f);
+  const bool acted = controller->Holder()->GetHolderObjects() != held;
+  EXPECT_EQ(Stock(Game::ResourceID::Undo), acted ? 0 : 1) << "spent without taking anything back";
+  EXPECT_EQ(InPlay(Id(0)), 3u);
+  EXPECT_EQ(InPlay(Id(1)), 3u);
+  ExpectEveryObjectPlaced();
+  PlayToTheEnd();
+  // The bonus stars of 300 s take their time.
+  ASSERT_TRUE(StepUntil([&] { return !completed.empty(); }, 60 * 12));
+}
+
+// A group whose member is still moving into its slot when the group's last member arrives
+// (as after a shift) is complete only once that member settles: collected then, with no
+// arrival, or by the next arrival if a pick is still on its way; either way for the pick that
+// completed it.
+TEST_F(GameplayAttemptTest, AGroupCompletedWhenAMovedObjectSettlesIsCollectedThen) {
+  struct Row {
+    const char* name;
+    int others;         // objects of other identifiers held before the group
+    bool pickOnItsWay;  // another pick flies while the moved member settles
+  };
+  const Row rows[] = {{"holder with room", 0, false},
+                      {"the last member fills the holder", 4, false},
+                      {"a later pick arrives after it settles", 0, true}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Load(Ids(row.others + 2), 300);
+    const std::string b = Id(row.others + 1);
+    for (int i = 0; i < row.others; ++i) {
+      Pick(Id(i));
+      WaitIdle();
+    }
+    Pick(b);
+    WaitIdle();
+    Pick(b);
+    WaitIdle();
+    GObject* first = controller->Holder()->ItemInHolders().At(row.others);
+    ASSERT_EQ(first->ID, b);
+    // The first is sent up and back into its slot: it settles only after the last member
+    // (picked now, 8 or so units from its slot) has arrived.
+    const Vector3 slot = first->TargetPosition();
+    first->GetTransform().SetPosition(slot + Vector3(0, 16, 0));
+    first->PrepareAddToHolder(slot);
+    GObject* later = nullptr;
+    if (row.pickOnItsWay) {
+      for (GObject* o : controller->Board()->Objects())
+        if (o->ID != b && VisiblePoint(o)) later = o;
+      ASSERT_NE(later, nullptr);
+      const Vector2 p = *VisiblePoint(later);
+      input.Down(p);
+      RunFrame();
+      input.Up(p);
+      RunFrame();
+      ASSERT_EQ(controller->PlaceOf(later), Place::FlyingToHolder);
+      // Set back on its way: still flying when the first has settled.
+      later->GetTransform().SetPosition(later->TargetPosition() + Vector3(0, 24, 0));
+    }
+    GObject* last = Pick(b);
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return !first->IsAnimation; }));
+    ASSERT_EQ(controller->PlaceOf(last), Place::Holder);
+    ASSERT_EQ(controller->PicksUnderWay(), row.pickOnItsWay ? 1 : 0);
+    EXPECT_FALSE(controller->IsOver()) << "lost with a group about to complete";
+    WaitIdle();
+    RunSeconds(1.0f);
+    WaitIdle();
+    EXPECT_FALSE(controller->IsOver());
+    EXPECT_EQ(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+    const size_t held = static_cast<size_t>(row.others) + (later ? 1 : 0);
+    EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), held);
+    EXPECT_EQ(InPlay(b), 0u);
+    // The record of the pick that completed the group describes that group; a later pick's
+    // record describes a pick that collected nothing.
+    const std::vector<Game::RevertData>& records = controller->RevertDatas();
+    ASSERT_GE(records.size(), later ? 2u : 1u);
+    const Game::RevertData& record = records[records.size() - (later ? 2 : 1)];
+    EXPECT_TRUE(record.SelectItem.Names(last));
+    EXPECT_GE(record.Stars, 1);
+    EXPECT_EQ(record.HolderItems.size(), 2u);
+    for (const auto& [slotIndex, id] : record.HolderItems) EXPECT_EQ(id, b) << slotIndex;
+    if (later) {
+      EXPECT_TRUE(records.back().SelectItem.Names(later));
+      EXPECT_EQ(records.back().Stars, 0);
+      EXPECT_TRUE(records.back().HolderItems.empty());
+    }
+    RunSeconds(Game::EffectManager::StarFlightSeconds);
+    EXPECT_EQ(controller->Stars(), record.Stars);
+    // The undos bring the whole group back: every identifier keeps three objects in play.
+    TapBooster("BtnUndo");
+    Settle(1.0f);
+    if (later) {
+      TapBooster("BtnUndo");
+      Settle(1.0f);
+    }
+    EXPECT_EQ(controller->Stars(), 0);
+    EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), static_cast<size_t>(row.others + 2));
+    for (int i = 0; i < row.others + 2; ++i) EXPECT_EQ(InPlay(Id(i)), 3u) << Id(i);
+    ExpectEveryObjectPlaced();
+    rig.profile->SetCountBooster(Game::ResourceID::Undo, 2);
+  }
+}
+
+// A level load while the revive's throw is still in the air takes every thrown object back.
+TEST_F(GameplayAttemptTest, ALoadDuringTheReviveThrowTakesTheThrownObjectsBack) {
+  for (float after : {0.1f, 0.4f}) {
+    SCOPED_TRACE(after);
+    Load(Ids(8), 300);
+    Revive();
+    const std::vector<GObject*> thrown = controller->ThrownObjects();
+    ASSERT_EQ(thrown.size(), 7u);
+    RunSeconds(after);
+    controller->LoadLevel(controller->BackupLevelData(), "restart");
+    RunSeconds(GameplayController::LoadDelay + 1.0f);
+    EXPECT_TRUE(controller->ThrownObjects().empty());
+    EXPECT_EQ(controller->Board()->ObjectCount(), 24u);
+    EXPECT_TRUE(controller->Holder()->IsEmpty());
+    size_t live = 0;
+    for (GObject* o : controller->Object().GetComponentsInChildren<GObject>())
+      live += o->Object().ActiveInHierarchy();
+    EXPECT_EQ(live, 24u);
+    ExpectEveryObjectPlaced();
+  }
+}
+
+TEST_F(GameplayAttemptTest, ARestartAfterUndosAndRevivesLoadsTheLevelAsFirstLoaded) {
+  Load(Ids(8), 300);
+  const Game::LevelData first = level;
+  for (int j = 0; j < 3; ++j) Pick(Id(0));
+  Pick(Id(1));
+  WaitIdle();
+  RunFrames(2);
+  TapBooster("BtnUndo");
+  Settle(1.0f);
+  TapBooster("BtnUndo");
+  Settle(1.0f);
+  ASSERT_EQ(HolderIds(), Id(0) + " " + Id(0));
+  for (int i = 1; i < 6; ++i) {
+    Pick(Id(i));
+    WaitIdle();
+  }
+  RunFrames(2);
+  ASSERT_TRUE(controller->IsOver());
+  OpenOffer(TypeLose::FullHolder);
+  Tap("GameOverUI", "Offer/BtnContinue");
+  Settle(1.0f);
+  ASSERT_FALSE(controller->IsOver());
+  Tap("PlayUI", "TopBar/BtnPause");
+  RunSeconds(0.5f);
+  Tap("PauseUI", "Panel/BtnRestart");
+  RunSeconds(0.5f);
+  Tap("QuitUI", "Panel/BtnYes");
+  RunSeconds(GameplayController::LoadDelay + 1.0f);
+  EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "TrackGameStart(1, restart)"), 1);
+  EXPECT_EQ(controller->CurrentLevelData(), first);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 24u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(InPlay(Id(i)), 3u) << Id(i);
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  EXPECT_TRUE(controller->ThrownObjects().empty());
+  EXPECT_FALSE(controller->IsOver());
+  EXPECT_EQ(controller->Stars(), 0);
+  EXPECT_TRUE(controller->RevertDatas().empty());
+  EXPECT_NEAR(controller->CurrentTimer(), 299.0f, 0.6f);
+  ExpectEveryObjectPlaced();
+}
+
+// Holder A A B, board A B B C C C: the Hint picks the one A, which completes the group.
+TEST_F(GameplayAttemptTest, HintWithTheHolderAABPicksTheOneA) {
+  const std::string a = Id(0), b = Id(1), c = Id(2);
+  Load({a, b, c}, 300);
+  Pick(a);
+  Pick(a);
+  Pick(b);
+  WaitIdle();
+  RunFrames(2);
+  ASSERT_EQ(HolderIds(), a + " " + a + " " + b);
+  TapBooster("BtnHint");
+  EXPECT_EQ(Stock(Game::ResourceID::Hint), 1);
+  RunSeconds(Game::EffectManager::HintLiftSeconds);
+  WaitIdle();
+  RunSeconds(Game::EffectManager::StarFlightSeconds);
+  EXPECT_EQ(HolderIds(), b);
+  EXPECT_EQ(InPlay(a), 0u);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 5u);
+  EXPECT_GE(controller->Stars(), 1);
+  EXPECT_EQ(events.session.HintUsed, 1);
+}
+
+// Holder X Y A A Z and a third A: the group in slots 2 to 4 goes and Z moves to slot 2. The
+// undo puts two A back into slots 2 and 3, Z back into slot 4, throws the third A from slot 4
+// onto the board and takes that collection's stars.
+TEST_F(GameplayAttemptTest, UndoOfAGroupCollectedFromSlotsTwoToFour) {
+  const std::string a = Id(0), x = Id(1), y = Id(2), z = Id(3);
+  Load({a, x, y, z}, 300);
+  for (const std::string& id : {x, y, a, a, z}) {
+    Pick(id);
+    WaitIdle();
+  }
+  Pick(a);
+  WaitIdle();
+  RunFrames(2);
+  ASSERT_EQ(HolderIds(), x + " " + y + " " + z);
+  ASSERT_EQ(controller->RevertDatas().back().HolderItems,
+            (std::map<int, std::string>{{2, a}, {3, a}}));
+  RunSeconds(Game::EffectManager::StarFlightSeconds);
+  const int stars = controller->Stars();
+  ASSERT_GE(stars, 1);
+  TapBooster("BtnUndo");
+  EXPECT_EQ(HolderIds(), x + " " + y + " " + a + " " + a + " " + z);
+  EXPECT_EQ(controller->Holder()->ItemInHolders().At(4)->ID, z);
+  const std::vector<GObject*> thrown = controller->ThrownObjects();
+  ASSERT_EQ(thrown.size(), 1u);
+  EXPECT_EQ(thrown[0]->ID, a);
+  EXPECT_NEAR(thrown[0]->GetTransform().Position().x, controller->Holder()->GetSlotPosition(4).x,
+              0.01f);
+  EXPECT_EQ(controller->Stars(), 0);
+  Settle();
+  ExpectLandedInPlay(thrown[0]);
+  EXPECT_EQ(InPlay(a), 3u);
+  ExpectEveryObjectPlaced();
+}
+
+TEST_F(GameplayAttemptTest, TwoUndosTakeBackTheTwoLatestPicksInReverseOrder) {
+  Load(Ids(2), 300);
+  GObject* first = Pick(Id(0));
+  WaitIdle();
+  GObject* second = Pick(Id(1));
+  WaitIdle();
+  RunFrames(2);
+  TapBooster("BtnUndo");
+  EXPECT_EQ(controller->ThrownObjects(), std::vector<GObject*>{second});
+  EXPECT_EQ(HolderIds(), Id(0));
+  TapBooster("BtnUndo");
+  EXPECT_EQ(controller->ThrownObjects(), (std::vector<GObject*>{second, first}));
+  EXPECT_TRUE(controller->Holder()->IsEmpty());
+  Settle();
+  EXPECT_EQ(controller->Board()->ObjectCount(), 6u);
+  ExpectLandedInPlay(first);
+  ExpectLandedInPlay(second);
+  EXPECT_TRUE(controller->RevertDatas().empty());
+  EXPECT_EQ(events.session.UndoUsed, 2);
+  EXPECT_EQ(Stock(Game::ResourceID::Undo), 0);
+}
+
+// Used with 3 s left the clock lands 1.9 s later and the countdown shows about 61 s; used with
+// 1 s left it comes too late: the level is lost first and a revive starts from 60 s.
+TEST_F(GameplayAttemptTest, TimeUsedJustBeforeTheEnd) {
+  struct Row {
+    const char* name;
+    float left;
+    bool lost;
+  };
+  for (const Row& row : {Row{"3 s left", 3.0f, false}, Row{"1 s left", 1.0f, true}}) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    Load({Id(0)}, 100);
+    controller->AddTime(row.left - controller->CurrentTimer());
+    TapBooster("BtnTime");
+    RunSeconds(Game::EffectManager::BonusTimeFlightSeconds + 0.1f);
+    EXPECT_EQ(controller->IsOver(), row.lost);
+    if (!row.lost) {
+      EXPECT_NEAR(controller->CurrentTimer(), 61.0f, 0.3f);
+      EXPECT_EQ(CountdownText(), "01:01");
+      continue;
+    }
+    EXPECT_EQ(controller->CurrentTimer(), 0.0f);
+    ASSERT_NE(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
+    OpenOffer(TypeLose::TimerUp);
+    Tap("GameOverUI", "Offer/BtnContinue");
+    RunSeconds(0.7f);
+    EXPECT_FALSE(controller->IsOver());
+    EXPECT_NEAR(controller->CurrentTimer(), Game::C::GameConfig::BonusTime, 0.5f);
+  }
+}
 }  // namespace
 }  // namespace gameplay_test
