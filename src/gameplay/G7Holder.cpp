@@ -42,12 +42,14 @@ engine::Routine G7Holder::RoutineCollectObject(IObjectFactory* factory, std::vec
   auto running = std::make_shared<int>(0);
   const float gather = C::AnimationConfig::TimeMatchObject;
   const float shrink = C::AnimationConfig::TimeAddObject * 0.5f;
+  // Unturned, as the holder presents its objects to the camera.
+  const engine::Vector3 unturned = engine::math::ToEuler(Facing());
   for (GObject* obj : gobjs) {
     engine::Transform& t = obj->GetTransform();
     ++*running;
     engine::Tween::Sequence()
         .Append(engine::DoMove(t, centre, gather).SetEase(engine::Ease::InBack))
-        .Join(engine::DoRotate(t, engine::Vector3(0), gather))
+        .Join(engine::DoRotate(t, unturned, gather))
         .Append(engine::DoScale(t, 0.0f, shrink).SetEase(engine::Ease::InBack))
         .Join(engine::DoMove(t, engine::Vector3(centre.x, -0.5f, centre.z), shrink))
         .SetTarget(&obj->Object())

@@ -167,7 +167,13 @@ void GHolder::FlyToSlots(const std::vector<Slots::Move>& moves) {
 void GHolder::Update() {
   if (_gameController && (_gameController->IsOver() || _gameController->IsPause())) return;
   _rotation += C::AnimationConfig::SpeedMoving * engine::Time::DeltaTime() * 60.0f;
-  for (GObject* obj : _itemInHolders.Items()) obj->SetRotation(_rotation);
+  const engine::Quaternion facing = Facing();
+  for (GObject* obj : _itemInHolders.Items()) obj->SetRotation(_rotation, facing);
+}
+
+engine::Quaternion GHolder::Facing() const {
+  engine::Camera* camera = _gameController ? _gameController->CameraGameplay() : nullptr;
+  return camera ? camera->GetTransform().Rotation() : engine::Quaternion(1, 0, 0, 0);
 }
 
 engine::Routine GHolder::WaitFor(float seconds, std::function<void()> callback) {

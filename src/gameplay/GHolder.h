@@ -64,6 +64,11 @@ class GHolder : public engine::Component {
   void SetSlotMarkers(std::vector<engine::SceneObject*> markers);
   void Update() override;
 
+  // The rotation that presents a held object to the gameplay camera: the camera's own, so a
+  // camera looking straight down sees the objects' fronts, as a camera looking ahead would
+  // (identity without a camera).
+  engine::Quaternion Facing() const;
+
   // Keeps the controller (which must outlive the holder), places the holder under
   // `holderAnchor` (a screen point) and makes every slot empty.
   void Setup(IGameController* controller, const engine::Vector2& holderAnchor);

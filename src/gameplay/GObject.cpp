@@ -163,4 +163,8 @@ void GObject::SetRotation(float rotation) {
   GetTransform().SetLocalEulerAngles(engine::Vector3(0, rotation, 0));
 }
 
+void GObject::SetRotation(float rotation, const engine::Quaternion& facing) {
+  GetTransform().SetRotation(facing * engine::math::Euler(0, rotation, 0));
+}
+
 }  // namespace Game

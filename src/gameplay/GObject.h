@@ -62,6 +62,10 @@ class GObject : public engine::Component {
   void EnableHighlight(bool enabled);
   // Sets the local rotation to (0, rotation, 0) degrees.
   void SetRotation(float rotation);
+  // Turns the object `rotation` degrees about its own up axis and presents it as `facing`
+  // turns a front view: world rotation facing * (0, rotation, 0). With a camera's rotation
+  // as `facing`, that camera sees the object as an unturned camera sees it upright.
+  void SetRotation(float rotation, const engine::Quaternion& facing);
 
   bool IsHighlighted() const { return _highlighted; }
   const engine::Vector3& TargetPosition() const { return _targetPosition; }

@@ -255,16 +255,46 @@ TEST_F(G7HolderTest, StoringGivesEachObjectBackOnce) {
   EXPECT_FALSE(flying->IsAnimation);
 }
 
+// The spin about the object's own up axis, as the camera presents it: the rotation the
+// object has beyond the holder's facing.
+float SpinOf(const GObject& obj, const engine::Quaternion& facing) {
+  return engine::math::ToEuler(glm::inverse(facing) * obj.GetTransform().Rotation()).y;
+}
+
 TEST_F(G7HolderTest, HeldObjectsSpinUnlessPausedOrOver) {
   auto objs = Fill({"A"});
   RunSeconds(0.5f);
-  float before = objs[0]->GetTransform().LocalEulerAngles().y;
+  const engine::Quaternion facing = holder->Facing();
+  float before = SpinOf(*objs[0], facing);
   RunFrames(6);  // 60 degrees a second: 6 degrees in 6 frames
-  float after = objs[0]->GetTransform().LocalEulerAngles().y;
+  float after = SpinOf(*objs[0], facing);
   EXPECT_NEAR(std::fmod(after - before + 360.0f, 360.0f), 6, 0.1f);
   controller.Pause = true;
   RunFrames(6);
-  EXPECT_NEAR(objs[0]->GetTransform().LocalEulerAngles().y, after, 1e-3f);
+  EXPECT_NEAR(SpinOf(*objs[0], facing), after, 1e-3f);
+}
+
+// The camera looks straight down; a held object turns about an axis across the screen, so
+// the camera sees its front and sides as a camera looking ahead would, never only its top
+// (a flat object standing upright would show as a thin bar).
+TEST_F(G7HolderTest, HeldObjectsTurnTheirFrontsToTheCamera) {
+  auto objs = Fill({"A", "B"});
+  const Vector3 view = camera->GetTransform().Forward();
+  for (int frame = 0; frame < 90; frame += 10) {
+    RunFrames(10);
+    for (GObject* obj : objs) {
+      const Vector3 up = obj->GetTransform().Rotation() * Vector3(0, 1, 0);
+      EXPECT_NEAR(glm::dot(up, view), 0, 1e-3f) << "its up axis leans towards the camera";
+    }
+  }
+  // A collection gathers the group unturned as presented, still facing the camera.
+  Pick(MakeObject("A"));
+  Pick(MakeObject("A"));
+  for (int i = 0; i < 200 && collections == 0; ++i) RunFrames(1);
+  ASSERT_EQ(collections, 1);
+  RunFrames(18);  // the gathering's 0.3 s; the shrinking follows
+  const Vector3 up = objs[0]->GetTransform().Rotation() * Vector3(0, 1, 0);
+  EXPECT_NEAR(glm::dot(up, view), 0, 1e-2f);
 }
 
 TEST_F(G7HolderTest, HintIdentifierOfTheHolder) {
