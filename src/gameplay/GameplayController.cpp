@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/camera/Camera.h"
+#include "engine/canvas/Canvas.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
 #include "engine/canvas/UiImage.h"
@@ -513,6 +514,7 @@ engine::Routine GameplayController::ProcessCollectGroup(std::vector<GObject*> gr
 }
 
 void GameplayController::Update() {
+  ShowEffectsOnlyOverPlay();
   GHolder* holder = Holder();
   // Arrivals collect their own groups and run the check themselves.
   if (!holder || _isOver || Busy()) return;
@@ -528,6 +530,16 @@ void GameplayController::Update() {
     if (o->IsAnimation) return;
   _checkPending = false;
   ProcessCheckComplete();
+}
+
+void GameplayController::ShowEffectsOnlyOverPlay() {
+  EffectManager* effects = Effects();
+  engine::Canvas* canvas = effects ? effects->EffectCanvas() : nullptr;
+  if (!canvas) return;
+  UIManager* manager = UIManager::Instance();
+  PlayUI* ui = Screen();
+  const bool uncovered = !manager || (ui && manager->IsVisibleOnTop(ui));
+  if (canvas->Enabled() != uncovered) canvas->SetEnabled(uncovered);
 }
 
 void GameplayController::ProcessCheckComplete() {

@@ -232,6 +232,9 @@ class GameplayController : public engine::Component,
   // A pick on its way or a collection running: either ends with the completion check.
   bool Busy() const { return _picksUnderWay > 0 || _collectionsUnderWay > 0; }
   void ProcessCheckComplete();
+  // The effect canvas draws above every screen, so it is drawn only while nothing covers
+  // the play screen: no ring, star or clock over the pause menu or the game-over screen.
+  void ShowEffectsOnlyOverPlay();
   engine::Routine RoutineWin();
   engine::Routine WaitFor(float delay, std::function<void()> cb);
   engine::Routine WaitUntilClosed(engine::ObjectId screen, std::function<void()> cb);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/camera/Camera.h"
+#include "engine/canvas/Canvas.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
 #include "engine/input/Input.h"
@@ -801,6 +802,26 @@ TEST_F(GameplayTutorialTest, TheTutorialLevelIsPlacedByTheScriptAndRunsNoCountdo
   for (GObject* o : controller->Board()->Objects()) EXPECT_FALSE(o->IsHighlighted()) << o->ID;
   EXPECT_FALSE(controller->CountdownRunning());
   EXPECT_EQ(Shown<Game::UnlockItemUI>(Game::UnlockItemUI::Name), nullptr);
+}
+
+// The effect canvas draws above every screen: the ring (and any star or clock in flight)
+// must not show over the pause menu, and comes back when play does.
+TEST_F(GameplayTutorialTest, TheRingHidesWhileThePauseMenuCoversPlay) {
+  controller->LoadLevel(level, "home");
+  ASSERT_TRUE(StepUntil([&] { return controller->Board()->ObjectCount() > 0; }));
+  RunSeconds(0.5f);
+  Game::EffectManager* effects = controller->Effects();
+  ASSERT_TRUE(effects->HighlightSelect()->ActiveInHierarchy()) << "the tutorial shows its ring";
+  EXPECT_TRUE(effects->EffectCanvas()->Enabled());
+  Tap("PlayUI", "TopBar/BtnPause");
+  RunFrame();
+  ASSERT_NE(Shown<Game::PauseUI>("PauseUI"), nullptr);
+  EXPECT_FALSE(effects->EffectCanvas()->Enabled()) << "the ring would show over the menu";
+  Tap("PauseUI", "Panel/BtnResume");
+  RunSeconds(1.0f);
+  EXPECT_EQ(Shown<Game::PauseUI>("PauseUI"), nullptr);
+  EXPECT_TRUE(effects->EffectCanvas()->Enabled());
+  EXPECT_TRUE(effects->HighlightSelect()->ActiveInHierarchy());
 }
 
 TEST_F(GameplayTutorialTest, FollowingTheStepsCompletesTheTutorialAndTheRestWinsTheLevel) {
