@@ -170,6 +170,11 @@ PlayAreaAnchors GameplayController::Anchors() const {
 
 void GameplayController::LoadLevel(const LevelData& levelData, std::string source) {
   ReleaseGame();
+  // Every object has gone back to the factory: the undo records naming them and the effects
+  // still working on them (a hint's lift would pick them when it ends) go too, so nothing
+  // acts on them before the attempt starts.
+  _revertDatas.clear();
+  if (EffectManager* effects = Effects()) effects->StopAllEffects();
   StartRoutine(WaitFor(LoadDelay, [this, level = levelData, source = std::move(source)] {
     LoadStep(level, source);
   }));

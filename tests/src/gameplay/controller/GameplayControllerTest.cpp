@@ -486,6 +486,68 @@ TEST_F(GameplayBoosterTest, ABoosterThatCannotActSpendsNothing) {
   EXPECT_EQ(events.session.HintUsed + events.session.TimeUsed + events.session.UndoUsed, 0);
 }
 
+// Objects out of the factory that are neither listed on the board nor held: left behind.
+std::vector<GObject*> Stranded(const GameplayController& c) {
+  std::vector<GObject*> out;
+  for (engine::Transform* t : c.Object().GetTransform().Children()) {
+    auto* o = t->Object().GetComponent<GObject>();
+    if (o && t->Object().ActiveInHierarchy() && !c.Board()->Contains(o) &&
+        c.Holder()->ItemInHolders().IndexOf(o) < 0)
+      out.push_back(o);
+  }
+  return out;
+}
+
+// A level load gives every object back at once and starts the attempt 0.2 s later: a booster
+// that acts in between must not reach the objects that went back, nor leave objects of its
+// own behind the new attempt.
+TEST_F(GameplayBoosterTest, ABoosterBetweenALoadAndItsStartLeavesNothingBehind) {
+  struct Row {
+    const char* name;
+    std::function<void()> before;  // what the attempt did before the load
+    float lead;                    // seconds from the booster to the load
+    const char* booster;
+  };
+  const Row rows[] = {
+      // The undo would restore a collected group into the emptied holder.
+      {"undo of a collection",
+       [this] {
+         for (int j = 0; j < 3; ++j) Pick(Id(0));
+       },
+       0, "BtnUndo"},
+      {"undo of a pick", [this] { Pick(Id(0)); }, 0, "BtnUndo"},
+      // The hint's lift ends after the load, before the attempt starts, and would pick
+      // objects the load gave back.
+      {"hint lifting", [] {}, Game::EffectManager::HintLiftSeconds - 0.15f, "BtnHint"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    Load({Id(0), Id(1)}, 300);
+    row.before();
+    WaitIdle();
+    RunSeconds(0.5f);
+    const size_t strandedBefore = Stranded(*controller).size();
+    if (row.lead > 0) {
+      TapBooster(row.booster);
+      RunSeconds(row.lead);
+      controller->LoadLevel(controller->BackupLevelData(), "restart");
+    } else {
+      controller->LoadLevel(controller->BackupLevelData(), "restart");
+      TapBooster(row.booster);
+    }
+    // Nothing enters the emptied holder before the attempt starts.
+    for (int f = 0; f < 20 && controller->Holder()->IsEmpty(); ++f) RunFrame();
+    EXPECT_TRUE(controller->Holder()->IsEmpty()) << controller->Holder()->GetHolderObjects()[0]->ID;
+    RunSeconds(GameplayController::LoadDelay + 1.0f);
+    EXPECT_TRUE(controller->Holder()->IsEmpty());
+    EXPECT_EQ(controller->Board()->ObjectCount(), 6u);
+    for (GObject* o : controller->Board()->Objects())
+      EXPECT_TRUE(o->Object().ActiveInHierarchy()) << "a pooled object is listed";
+    EXPECT_EQ(Stranded(*controller).size(), strandedBefore) << "objects left behind";
+  }
+}
+
 TEST_F(GameplayBoosterTest, AnEmptyStockOpensTheOfferWithPlayPaused) {
   Unlock();
   rig.profile->SetCountBooster(Game::ResourceID::Time, 0);
