@@ -846,14 +846,18 @@ void GameplayController::UseUndo(GHolder& holder) {
   _revertDatas.pop_back();
   SpendBooster(ResourceID::Undo);
   AddStars(-record.Stars);
-  int last = 0;
+  // The group's older members go back side by side from the first slot they held, and the
+  // picked one is thrown from the slot after them. They stood so unless the Hint picked all
+  // three at once and the middle one arrived last (slots 4 and 6, say): put back where they
+  // were they would leave a gap, and the slot after the last one may not exist.
+  int next = record.HolderItems.empty() ? 0 : record.HolderItems.begin()->first;
   for (const auto& [slot, id] : record.HolderItems) {
     engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
     auto* obj = t ? t->Object().GetComponent<GObject>() : nullptr;
     if (!obj) continue;
     t->SetParent(&Object().GetTransform());
-    holder.RevertObject(slot, obj);
-    last = std::max(last, slot);
+    holder.RevertObject(std::min(next, holder.SlotCount() - 1), obj);
+    ++next;
   }
   engine::SceneRef<GameplayController> self(this);
   if (record.HolderItems.empty()) {
@@ -879,7 +883,7 @@ void GameplayController::UseUndo(GHolder& holder) {
   }
   if (!back) return;
   back->GetTransform().SetParent(&Object().GetTransform());
-  back->GetTransform().SetPosition(holder.GetSlotPosition(last + 1));
+  back->GetTransform().SetPosition(holder.GetSlotPosition(std::min(next, holder.SlotCount() - 1)));
   back->OnReset();
   if (engine::RigidBody* body = back->Body()) body->SetVelocity({0, 0, GHolder::ThrowSpeed});
   engine::SceneRef<GObject> ref(back);

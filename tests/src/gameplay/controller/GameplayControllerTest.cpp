@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -546,6 +547,51 @@ TEST_F(GameplayBoosterTest, ABoosterBetweenALoadAndItsStartLeavesNothingBehind) 
       EXPECT_TRUE(o->Object().ActiveInHierarchy()) << "a pooled object is listed";
     EXPECT_EQ(Stranded(*controller).size(), strandedBefore) << "objects left behind";
   }
+}
+
+// The Hint picks its three objects at once; they arrive in any order. When the middle one
+// arrives last it completes the group, and the record names the two others' slots, which
+// are not side by side (4 and 6 in a holder of four others). Its undo must put them back
+// side by side and throw the third from a slot that exists.
+TEST_F(GameplayBoosterTest, UndoOfAHintWhoseMiddleObjectArrivedLastRestoresTheGroupPacked) {
+  Unlock();
+  Load({Id(0), Id(1), Id(2), Id(3), Id(4)}, 300);
+  // The hint's objects in the board's order: the first and the last near the holder, the
+  // middle one at the far wall.
+  std::vector<GObject*> hint;
+  for (GObject* o : controller->Board()->Objects())
+    if (o->ID == Id(0)) hint.push_back(o);
+  ASSERT_EQ(hint.size(), 3u);
+  const engine::Transform& blocks = controller->Board()->Object().GetTransform();
+  const float down = blocks.Find("Blocks/BlockDown")->Position().z;
+  const float up = blocks.Find("Blocks/BlockUp")->Position().z;
+  hint[0]->GetTransform().SetPosition({-1.5f, 0.6f, down + 0.8f});
+  hint[1]->GetTransform().SetPosition({0, 0.6f, up - 0.8f});
+  hint[2]->GetTransform().SetPosition({1.5f, 0.6f, down + 0.8f});
+  RunSeconds(1.0f);
+  // The empty holder's hint is the first listed identifier; while its objects are lifted,
+  // four picks fill slots 0 to 3, so the hint's objects go to slots 4, 5 and 6.
+  TapBooster("BtnHint");
+  for (int i = 1; i <= 4; ++i) Pick(Id(i));
+  ASSERT_TRUE(StepUntil([&] { return controller->RevertDatas().size() == 7; }, 240));
+  const std::map<int, std::string> older = controller->RevertDatas().back().HolderItems;
+  ASSERT_EQ(older.size(), 2u) << "the group was collected";
+  EXPECT_EQ(older.begin()->first, 4);
+  EXPECT_EQ(older.rbegin()->first, 6) << "the middle object arrived last";
+  WaitIdle();
+  RunSeconds(0.5f);
+  TapBooster("BtnUndo");
+  RunSeconds(1.0f);
+  WaitIdle();
+  const auto& slots = controller->Holder()->ItemInHolders();
+  ASSERT_EQ(slots.Occupied(), 6);
+  for (int s = 0; s < 6; ++s) {
+    SCOPED_TRACE(s);
+    ASSERT_NE(slots.At(s), nullptr) << "a gap in the holder";
+    EXPECT_EQ(slots.At(s)->ID, Id(s < 4 ? s + 1 : 0));
+  }
+  EXPECT_EQ(controller->Board()->ObjectCount(), 3u * 5 - 6);
+  EXPECT_TRUE(Stranded(*controller).empty());
 }
 
 TEST_F(GameplayBoosterTest, AnEmptyStockOpensTheOfferWithPlayPaused) {
