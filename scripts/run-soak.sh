@@ -39,10 +39,14 @@ for log in "$out"/log.*; do
   grep -E '^==[0-9]+==ERROR' "$log" || true
 done
 
-python3 - "$seconds" "$out"/summary.* <<'PY'
+# A program that crashed wrote no summary; its crash report names the seed, attempt and frame.
+crashes=$(grep -h -A2 '^play soak crashed' "$out"/log.* | grep -E '^  seed ' | sed 's/^ *//' || true)
+CRASHES=$crashes python3 - "$seconds" "$out"/summary.* <<'PY'
+import os
 import sys
 from collections import defaultdict
-seconds, files = int(sys.argv[1]), sys.argv[2:]
+seconds, files = int(sys.argv[1]), [f for f in sys.argv[2:] if os.path.exists(f)]
+crashes = [c for c in os.environ.get("CRASHES", "").splitlines() if c]
 run, levels, failures = defaultdict(int), set(), []
 sections = {"action": defaultdict(int), "outcome": defaultdict(int)}
 for path in files:
@@ -68,6 +72,10 @@ for section, title in (("action", "actions"), ("outcome", "outcomes")):
 print(f"failures: {len(failures)}")
 for f in failures:
     print(f"  {f}")
+if crashes:
+    print(f"crashes: {len(crashes)} (their programs' totals are missing above)")
+    for c in crashes:
+        print(f"  {c}")
 PY
 [ "$rc" -eq 0 ] || echo "the soak failed; logs in $out" >&2
 exit "$rc"

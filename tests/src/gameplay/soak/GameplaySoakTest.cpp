@@ -77,6 +77,8 @@ constexpr int ThrownFrames = 45;
 constexpr int FlyingFrames = 180;
 // An attempt that neither ends nor is left by then is left for another level.
 constexpr int AttemptFrameLimit = 60 * 45;
+// Frames from a hint to the end of its lift (0.5 s), and a margin for its picks' start.
+constexpr long HintLiftFrames = 45;
 // Frames between two looks at the board's objects at rest.
 constexpr int WallCheckInterval = 6;
 // Screens that cover play, the topmost first.
@@ -263,6 +265,12 @@ class GameplaySoakTest : public GameplayControllerTest,
     ++Totals().frames;
     Tally();
     Check();
+    // VELMOTH_SOAK_TRACE=1: every change of the holder goes into the log too, for a replay.
+    if (settings->trace) {
+      std::string holder = HolderText();
+      if (holder != lastHolderText) Log("  " + holder);
+      lastHolderText = std::move(holder);
+    }
   }
 
   void Act() {
@@ -424,7 +432,6 @@ class GameplaySoakTest : public GameplayControllerTest,
     attemptFrames = 0;
     inPlay = true;
     justStarted = true;
-    recordsAtFullRevive = -1;
     if (attempt <= settings->attempts) ++Totals().attempts;
     previousLog = std::move(log);
     log.clear();
@@ -459,11 +466,11 @@ class GameplaySoakTest : public GameplayControllerTest,
       if (p.Places.size() == 1 && p.Places[0] == Place::Thrown && p.Object)
         thrownNow.push_back(p.Object);
     if (settings->scope.tapThrown && !thrownNow.empty() && Chance(0.5)) candidates = thrownNow;
-    if (!settings->scope.tapLiftedHint && frame < hintLiftUntil)
-      std::erase_if(candidates, [&](GObject* o) { return hintLifted.count(o) > 0; });
+    if (!settings->scope.tapLiftedHint)
+      std::erase_if(candidates, [&](GObject* o) { return HintLifting(o); });
     if (candidates.empty()) return;
     std::vector<GObject*> wanted;
-    if (Chance(0.6)) {
+    if (Chance(0.8)) {
       std::set<std::string> held;
       for (GObject* o : holder->GetHolderObjects()) held.insert(o->ID);
       for (GObject* o : candidates)
@@ -475,7 +482,7 @@ class GameplaySoakTest : public GameplayControllerTest,
       std::optional<Vector2> p = VisiblePoint(o);
       if (!p) continue;
       if (!settings->scope.tapThrown && !thrownNow.empty() && UnderFinger(*p, thrownNow)) continue;
-      if (!settings->scope.tapLiftedHint && OnHintButton(*p)) continue;
+      if (OnPlayButton(*p)) continue;
       Count(kind);
       Log(fmt::format(
           "{} {} #{} at ({:.0f}, {:.0f}){}", kind, o->ID, o->Object().Id(), p->x, p->y,
@@ -509,12 +516,10 @@ class GameplaySoakTest : public GameplayControllerTest,
   }
   // Whether the scope lets a touch land on whatever is under `p` now.
   bool TouchAllowedAt(const Vector2& p) {
+    if (OnPlayButton(p)) return false;
     GObject* under = controller->Player()->ObjectUnder(p);
     if (!under) return true;
-    // One touch on the Hint button and an object under it both picks and hints.
-    if (!settings->scope.tapLiftedHint && OnHintButton(p)) return false;
-    if (!settings->scope.tapLiftedHint && frame < hintLiftUntil && hintLifted.count(under))
-      return false;
+    if (!settings->scope.tapLiftedHint && HintLifting(under)) return false;
     if (!settings->scope.tapThrown && !controller->Board()->Contains(under)) return false;
     return true;
   }
@@ -531,14 +536,26 @@ class GameplaySoakTest : public GameplayControllerTest,
     controller->AddTime(left - controller->CurrentTimer());
   }
 
-  bool OnHintButton(const Vector2& p) const {
+  // Whether `p` lies on a button of the play screen, where a touch meant for an object
+  // (one lying outside the bottom wall shows under the footer) also uses a booster, past
+  // the checks Booster makes before it touches one.
+  bool OnPlayButton(const Vector2& p) const {
+    const SoakScope& scope = settings->scope;
+    if (scope.tapLiftedHint && scope.undoStaleRecord && scope.undoWrongGroup &&
+        scope.undoWithoutRoom)
+      return false;
     UIManager* manager = UIManager::Instance();
     engine::SceneObject* root = manager ? manager->GetLoadedUI("PlayUI") : nullptr;
-    engine::Transform* t = root ? root->GetTransform().Find("Footer/Boosters/BtnHint") : nullptr;
-    auto* rect = t ? t->Object().GetComponent<engine::RectTransform>() : nullptr;
-    if (!rect) return false;
-    const engine::ScreenRect r = manager->GetScreenRect(rect);
-    return p.x >= r.X && p.x <= r.X + r.Width && p.y >= r.Y && p.y <= r.Y + r.Height;
+    if (!root) return false;
+    for (const char* path : {"Footer/Boosters/BtnHint", "Footer/Boosters/BtnTime",
+                             "Footer/Boosters/BtnUndo", "TopBar/BtnPause"}) {
+      engine::Transform* t = root->GetTransform().Find(path);
+      auto* rect = t ? t->Object().GetComponent<engine::RectTransform>() : nullptr;
+      if (!rect) continue;
+      const engine::ScreenRect r = manager->GetScreenRect(rect);
+      if (p.x >= r.X && p.x <= r.X + r.Width && p.y >= r.Y && p.y <= r.Y + r.Height) return true;
+    }
+    return false;
   }
 
   void Booster(ResourceID type) {
@@ -549,10 +566,8 @@ class GameplaySoakTest : public GameplayControllerTest,
     if (type == ResourceID::Hint) {
       // The objects the hint lifts, as it will choose them.
       Game::GHolder* holder = controller->Holder();
-      hintLifted.clear();
       for (GObject* o : controller->Board()->GetHintObjects(holder->GetHintObjectID()))
-        hintLifted.insert(o);
-      hintLiftUntil = frame + 45;
+        hintLifted[o] = frame + HintLiftFrames;
     }
     TapPlayButton(path, fmt::format("booster {}", Game::ToString(type)));
     if (!finger) return;
@@ -591,8 +606,8 @@ class GameplaySoakTest : public GameplayControllerTest,
     if ((!scope.undoWrongGroup || !scope.undoWithoutRoom) && controller->PicksUnderWay() > 0)
       return false;
     const Game::RevertData& top = records.back();
-    if (!scope.undoAfterFullRevive && recordsAtFullRevive >= 0 &&
-        static_cast<int>(records.size()) <= recordsAtFullRevive)
+    if (!scope.undoStaleRecord && top.HolderItems.empty() &&
+        controller->Holder()->ItemInHolders().IndexOf(top.SelectItem.Get()) < 0)
       return false;
     if (!scope.undoWrongGroup && !top.HolderItems.empty()) {
       GObject* picked = top.SelectItem.Get();
@@ -606,6 +621,10 @@ class GameplaySoakTest : public GameplayControllerTest,
   }
   // Whether a level may be loaded now: always, unless the scope leaves out loads while
   // objects thrown out of the holder wait to be listed.
+  bool HintLifting(GObject* o) const {
+    auto it = hintLifted.find(o);
+    return it != hintLifted.end() && frame < it->second;
+  }
   bool LoadAllowedNow() const {
     if (settings->scope.loadDuringThrow) return true;
     for (const PlacedObject& p : lastPlaces)
@@ -616,6 +635,9 @@ class GameplaySoakTest : public GameplayControllerTest,
   void TapPlayButton(const char* path, const std::string& kind) {
     std::optional<Vector2> at = ButtonPoint("PlayUI", path);
     if (!at) return;
+    // An object lying outside the bottom wall shows under the footer: a touch there would
+    // pick it as well, past the checks of the scope.
+    if (OnPlayButton(*at) && controller->Player()->ObjectUnder(*at)) return;
     Count(kind);
     Log(fmt::format("{} ({})", kind, path));
     Down(*at);
@@ -706,8 +728,7 @@ class GameplaySoakTest : public GameplayControllerTest,
     GObject* selected = controller->Player()->SelectedItem();
     if (!selected) return true;
     if (!settings->scope.tapThrown && !controller->Board()->Contains(selected)) return false;
-    if (!settings->scope.tapLiftedHint && frame < hintLiftUntil && hintLifted.count(selected))
-      return false;
+    if (!settings->scope.tapLiftedHint && HintLifting(selected)) return false;
     return true;
   }
 
@@ -734,16 +755,19 @@ class GameplaySoakTest : public GameplayControllerTest,
         ++Totals().outcomes[fmt::format("{} {}", ad ? "coins from an ad" : "revive",
                                         full ? "full holder" : "time up")];
         Log(call);
-        if (full && !ad) recordsAtFullRevive = static_cast<int>(controller->RevertDatas().size());
       } else if (call.find("use_item") != std::string::npos) {
         Log(call);
+        // A spent undo takes back a pick: a collection's group comes back, or the picked
+        // object leaves the holder. One spent on an object no longer held changes nothing.
+        if (call.find("Undo") != std::string::npos && topRecord.any && !topRecord.collected &&
+            !topRecord.held)
+          Fail("an Undo is spent on a pick whose object is no longer in the holder",
+               topRecord.what);
         // The hint lifts its objects for a while before it picks them: whatever it
         // highlighted is left alone meanwhile.
-        if (call.find("Hint") != std::string::npos) {
-          hintLiftUntil = frame + 45;
+        if (call.find("Hint") != std::string::npos)
           for (GObject* o : controller->Board()->Objects())
-            if (o->IsHighlighted()) hintLifted.insert(o);
-        }
+            if (o->IsHighlighted()) hintLifted[o] = frame + HintLiftFrames;
       }
     }
     if (events.calls.size() > 4096) {
@@ -773,6 +797,15 @@ class GameplaySoakTest : public GameplayControllerTest,
     CheckNumbers();
     lastPlaces = places.Objects();
     justStarted = false;
+    topRecord = {};
+    if (!controller->RevertDatas().empty()) {
+      const Game::RevertData& top = controller->RevertDatas().back();
+      GObject* picked = top.SelectItem.Get();
+      topRecord.any = true;
+      topRecord.collected = !top.HolderItems.empty();
+      topRecord.held = controller->Holder()->ItemInHolders().IndexOf(picked) >= 0;
+      topRecord.what = picked ? Describe(picked) : "(its object is gone)";
+    }
   }
 
   void CheckPlace(const PlacedObject& p) {
@@ -976,12 +1009,21 @@ class GameplaySoakTest : public GameplayControllerTest,
   bool inPlay = false;
   bool justStarted = false;
   bool failed = false;
-  int recordsAtFullRevive = -1;
+  // The newest undo record after the last frame: whether its pick collected a group and
+  // whether the picked object was in the holder then.
+  struct TopRecord {
+    bool any = false;
+    bool collected = false;
+    bool held = false;
+    std::string what;
+  };
+  TopRecord topRecord;
   std::optional<Finger> finger;
   std::optional<Scheduled> scheduled;
-  std::set<GObject*> hintLifted;
-  long hintLiftUntil = 0;
+  // Objects a hint lifts, with the frame until which they are left alone.
+  std::map<GObject*, long> hintLifted;
   long screenWaitUntil = 0;
+  std::string lastHolderText;
   size_t eventsSeen = 0;
   std::vector<PlacedObject> lastPlaces;
   std::map<engine::ObjectId, Since> since;

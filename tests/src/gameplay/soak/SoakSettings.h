@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gameplay_test {
@@ -22,9 +23,9 @@ struct SoakScope {
   bool tapThrown = true;
   // Touch objects the Hint booster is lifting (such an object can be picked a second time).
   bool tapLiftedHint = true;
-  // Undo a pick made before a revive from a full holder (the undo acts on an object that is
-  // no longer in the holder).
-  bool undoAfterFullRevive = true;
+  // Undo a pick whose object is no longer in the holder: a revive from a full holder threw it
+  // out, or an earlier undo put new objects in its place (the undo is spent on nothing).
+  bool undoStaleRecord = true;
   // Undo a collection whose record names another group than its picked object's (a group
   // that settles late is collected for a later pick).
   bool undoWrongGroup = true;
@@ -41,15 +42,36 @@ struct SoakScope {
     SoakScope s;
     s.tapThrown = false;
     s.tapLiftedHint = false;
-    s.undoAfterFullRevive = false;
+    s.undoStaleRecord = false;
     s.undoWrongGroup = false;
     s.undoWithoutRoom = false;
     s.loadDuringThrow = false;
     s.checkBottomWall = false;
     return s;
   }
+  // Sets the members named in the comma-separated `names` true.
+  void PutBack(std::string_view names) {
+    while (!names.empty()) {
+      const size_t comma = names.find(',');
+      const std::string_view name = names.substr(0, comma);
+      for (auto& [member, flag] : Members())
+        if (name == member) this->*flag = true;
+      names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 1);
+    }
+  }
+  static const std::vector<std::pair<std::string_view, bool SoakScope::*>>& Members() {
+    static const std::vector<std::pair<std::string_view, bool SoakScope::*>> members = {
+        {"tapThrown", &SoakScope::tapThrown},
+        {"tapLiftedHint", &SoakScope::tapLiftedHint},
+        {"undoStaleRecord", &SoakScope::undoStaleRecord},
+        {"undoWrongGroup", &SoakScope::undoWrongGroup},
+        {"undoWithoutRoom", &SoakScope::undoWithoutRoom},
+        {"loadDuringThrow", &SoakScope::loadDuringThrow},
+        {"checkBottomWall", &SoakScope::checkBottomWall}};
+    return members;
+  }
   bool Full() const {
-    return tapThrown && tapLiftedHint && undoAfterFullRevive && undoWrongGroup && undoWithoutRoom &&
+    return tapThrown && tapLiftedHint && undoStaleRecord && undoWrongGroup && undoWithoutRoom &&
            loadDuringThrow && checkBottomWall;
   }
   std::string Describe() const {
@@ -60,7 +82,7 @@ struct SoakScope {
     };
     add(tapThrown, "taps on thrown objects");
     add(tapLiftedHint, "taps on lifted hint objects");
-    add(undoAfterFullRevive, "undo past a full-holder revive");
+    add(undoStaleRecord, "undo of a pick no longer in the holder");
     add(undoWrongGroup, "undo of a late-settled group");
     add(undoWithoutRoom, "undo without room");
     add(loadDuringThrow, "loads during a throw");
@@ -71,8 +93,9 @@ struct SoakScope {
 
 // The run's seeds, attempts per seed and scope, from the environment:
 // VELMOTH_SOAK_SEED=<n> (one seed), or VELMOTH_SOAK_SEEDS=<count> from
-// VELMOTH_SOAK_FIRST_SEED (default 1); VELMOTH_SOAK_ATTEMPTS=<n>; VELMOTH_SOAK_SCOPE=all or
-// known (without the known faults' triggers). Without them: the short run of the test suite.
+// VELMOTH_SOAK_FIRST_SEED (default 1); VELMOTH_SOAK_ATTEMPTS=<n>; VELMOTH_SOAK_SCOPE=all, known
+// (without the known faults' triggers) or a list of SoakScope members to put back into the
+// latter. Without them: the short run of the test suite.
 struct SoakSettings {
   // The suite's run: a minute or so under the sanitizers, spread over parallel tests.
   static constexpr int SuiteSeeds = 6;
@@ -81,6 +104,8 @@ struct SoakSettings {
   std::vector<uint32_t> seeds;
   int attempts = SuiteAttempts;
   SoakScope scope;
+  // VELMOTH_SOAK_TRACE=1: the action log also shows every change of the holder.
+  bool trace = false;
 
   static const SoakSettings& Get() {
     static const SoakSettings settings = Read();
@@ -106,12 +131,15 @@ struct SoakSettings {
       for (long k = 0; k < count; ++k) s.seeds.push_back(static_cast<uint32_t>(first + k));
     }
     s.attempts = static_cast<int>(Number("VELMOTH_SOAK_ATTEMPTS", SuiteAttempts));
+    s.trace = Number("VELMOTH_SOAK_TRACE", 0) > 0;
     const char* scope = std::getenv("VELMOTH_SOAK_SCOPE");
     const std::string_view asked = scope ? scope : "";
     if (asked == "all")
       s.scope = SoakScope();
-    else if (asked == "known" || !KnownPlayFaultsMended)
+    else if (!asked.empty() || !KnownPlayFaultsMended)
       s.scope = SoakScope::WithoutKnownFaults();
+    // A list of members names the triggers to put back: "tapThrown,checkBottomWall".
+    if (asked != "all" && asked != "known") s.scope.PutBack(asked);
     return s;
   }
 };
