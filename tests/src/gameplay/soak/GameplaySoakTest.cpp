@@ -8,13 +8,16 @@
 // VELMOTH_SOAK_SEED=<n> runs one seed, VELMOTH_SOAK_SEEDS=<count> (from VELMOTH_SOAK_FIRST_SEED,
 // default 1) several, VELMOTH_SOAK_ATTEMPTS=<n> sets the attempts per seed. A failure names
 // its seed, attempt and frame and prints the attempt's actions; the same seed and attempt
-// count replay it on the same build.
+// count replay it on the same build (VELMOTH_SOAK_TRACE=1 adds every change of the holder to
+// the log). VELMOTH_SOAK_SCOPE chooses what reaches the faults known to be open
+// (SoakSettings.h).
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +35,6 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #endif
-
-#include <csignal>
 
 #include "engine/canvas/RectTransform.h"
 #include "engine/core/Random.h"
@@ -959,10 +960,11 @@ class GameplaySoakTest : public GameplayControllerTest,
   std::string Report(const std::string& what, const std::string& detail) const {
     std::string out = fmt::format(
         "{}\n  {}\n  seed {}, attempt {}, frame {} ({} into the "
-        "attempt), level {}\n  replay: VELMOTH_SOAK_SEED={} VELMOTH_SOAK_ATTEMPTS={} "
+        "attempt), level {}\n  replay: VELMOTH_SOAK_SEED={} VELMOTH_SOAK_ATTEMPTS={}{} "
         "<this test program> --gtest_filter='*Soak*'\n",
         what, detail, seed, attempt, frame, attemptFrames, controller->CurrentLevelData().Index,
-        seed, attempt);
+        seed, attempt,
+        settings->scopeAsked.empty() ? "" : " VELMOTH_SOAK_SCOPE=" + settings->scopeAsked);
     const size_t tail = std::min<size_t>(previousLog.size(), 15);
     if (tail > 0) {
       out += "  end of the attempt before:\n";

@@ -99,13 +99,15 @@ struct SoakScope {
 struct SoakSettings {
   // The suite's run: a minute or so under the sanitizers, spread over parallel tests.
   static constexpr int SuiteSeeds = 6;
-  static constexpr int SuiteAttempts = 8;
+  static constexpr int SuiteAttempts = 10;
 
   std::vector<uint32_t> seeds;
   int attempts = SuiteAttempts;
   SoakScope scope;
   // VELMOTH_SOAK_TRACE=1: the action log also shows every change of the holder.
   bool trace = false;
+  // VELMOTH_SOAK_SCOPE as given, for the replay line of a failure.
+  std::string scopeAsked;
 
   static const SoakSettings& Get() {
     static const SoakSettings settings = Read();
@@ -134,6 +136,7 @@ struct SoakSettings {
     s.trace = Number("VELMOTH_SOAK_TRACE", 0) > 0;
     const char* scope = std::getenv("VELMOTH_SOAK_SCOPE");
     const std::string_view asked = scope ? scope : "";
+    s.scopeAsked = std::string(asked);
     if (asked == "all")
       s.scope = SoakScope();
     else if (!asked.empty() || !KnownPlayFaultsMended)
