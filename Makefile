@@ -7,8 +7,12 @@ ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 120
 ARGS ?=
+# The long soak of play: seeds, attempts per seed, programs side by side.
+SOAK_SEEDS ?= 100
+SOAK_ATTEMPTS ?= 30
+SOAK_JOBS ?= 3
 
-.PHONY: setup build run test test-release bench fuzz fuzz-build format clean
+.PHONY: setup build run test test-release bench soak fuzz fuzz-build format clean
 
 setup:
 	@scripts/setup.sh
@@ -50,6 +54,12 @@ test-release: build
 
 bench: build
 	scripts/run-bench.sh $(BUILD)
+
+# The long soak of play in the release build: SOAK_SEEDS seeds of SOAK_ATTEMPTS attempts, with
+# a summary of attempts, frames, levels, actions and failures. The test suite runs a short one.
+soak: setup $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target test_game_play_soak
+	SOAK_JOBS=$(SOAK_JOBS) scripts/run-soak.sh $(BUILD) $(SOAK_SEEDS) $(SOAK_ATTEMPTS)
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

@@ -42,6 +42,26 @@ float DragToDamping(float drag) {
   return std::clamp(1.0f - std::exp(-drag), 0.0f, 1.0f);
 }
 
+// Bullet's world with one repair. The contacts it predicts for fast bodies (continuous
+// collision) stay in the dispatcher's manifold list from one step until the start of the
+// next, and removing a body does not drop its predicted contacts: whoever walks the manifolds
+// between two steps (the resting-body freezer does) would meet a body that may be freed. A
+// body leaving the world takes its predicted contacts with it here.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+  void ForgetPredictedContacts(const btCollisionObject* object) {
+    for (int i = m_predictiveManifolds.size() - 1; i >= 0; --i) {
+      btPersistentManifold* m = m_predictiveManifolds[i];
+      if (m->getBody0() != object && m->getBody1() != object) continue;
+      m_predictiveManifolds.swap(i, m_predictiveManifolds.size() - 1);
+      m_predictiveManifolds.pop_back();
+      m_dispatcher1->releaseManifold(m);
+    }
+  }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -49,7 +69,7 @@ struct PhysicsWorld::Impl {
   RestingBodyFreezer::Dispatcher Dispatcher{&Config};
   btDbvtBroadphase Broadphase;
   btSequentialImpulseConstraintSolver Solver;
-  btDiscreteDynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
+  DynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
   // Every collider looks up its body before each step: a pile would make a list scan square.
@@ -90,6 +110,7 @@ struct PhysicsWorld::Impl {
     // Out of the world a body is never frozen, so it enters again as what it is.
     Freezer.Thaw(b, false);
     if (wake) Freezer.WakeNeighbours(b.Object.get());
+    Dynamics.ForgetPredictedContacts(b.Object.get());
     Dynamics.removeRigidBody(b.Object.get());
     b.InWorld = false;
   }

@@ -168,6 +168,11 @@ PlayAreaAnchors GameplayController::Anchors() const {
 
 void GameplayController::LoadLevel(const LevelData& levelData, std::string source) {
   ReleaseGame();
+  // Every object has gone back to the factory: the undo records naming them and the effects
+  // still working on them (a hint's lift would pick them when it ends) go too, so nothing
+  // acts on them before the attempt starts.
+  _revertDatas.clear();
+  if (EffectManager* effects = Effects()) effects->StopAllEffects();
   StartRoutine(WaitFor(LoadDelay, [this, level = levelData, source = std::move(source)] {
     LoadStep(level, source);
   }));
@@ -1000,7 +1005,12 @@ void GameplayController::UseUndo(GHolder& holder) {
     AwaitListing(obj);
     return;
   }
-  int last = 0;
+  // The group's older members go back side by side from the first slot they held, and the
+  // picked one is thrown from the slot after them. They stood so unless the Hint picked all
+  // three at once and the middle one arrived last (slots 4 and 6, say): put back where they
+  // were they would leave a gap, and the slot after the last one may not exist.
+  const int lastSlot = holder.SlotCount() - 1;
+  int next = record.HolderItems.begin()->first;
   for (const auto& [slot, id] : record.HolderItems) {
     engine::Transform* t = _factory->GetObject3D(id);
     auto* obj = t ? t->Object().GetComponent<GObject>() : nullptr;
@@ -1009,15 +1019,15 @@ void GameplayController::UseUndo(GHolder& holder) {
       continue;
     }
     t->SetParent(&Object().GetTransform());
-    if (!holder.RevertObject(slot, obj)) {
+    if (!holder.RevertObject(std::min(next, lastSlot), obj)) {
       // Not taken: back to its pool rather than left alive off the board.
       _factory->StoreObject3D(t);
       continue;
     }
-    last = std::max(last, slot);
+    ++next;
   }
-  // The third member of the collected group, thrown from the slot it had filled. The group's
-  // identifier is its members'.
+  // The third member of the collected group, thrown from the slot after the others. The
+  // group's identifier is its members'.
   engine::Transform* t = _factory->GetObject3D(record.HolderItems.begin()->second);
   GObject* back = t ? t->Object().GetComponent<GObject>() : nullptr;
   if (!back) {
@@ -1025,7 +1035,7 @@ void GameplayController::UseUndo(GHolder& holder) {
     return;
   }
   t->SetParent(&Object().GetTransform());
-  holder.ThrowFromSlot(back, last + 1);
+  holder.ThrowFromSlot(back, std::min(next, lastSlot));
   AwaitListing(back);
   engine::SceneRef<GameplayController> self(this);
   engine::SceneRef<GObject> ref(back);

@@ -96,9 +96,9 @@ class GameplayController : public engine::Component,
   // must outlive the controller, as must the services.
   void Setup(engine::Camera* camera, IObjectFactory* factory, GameMode mode,
              const GameplayServices& services);
-  // Gives every object back to the factory and, 0.2 s later, starts an attempt at a copy
-  // of `levelData`; `source` is why it is loaded ("home", "next_level", "restart",
-  // "game_over").
+  // Gives every object back to the factory (the undo records and the running effects end
+  // with them) and, 0.2 s later, starts an attempt at a copy of `levelData`; `source` is why
+  // it is loaded ("home", "next_level", "restart", "game_over").
   void LoadLevel(const LevelData& levelData, std::string source);
   // Starts the attempt once the level's objects are placed.
   void OnReset();

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,15 +17,18 @@ namespace testing_support {
 // "TrackGameStart(3, home)", "TrackGameEnd(no_more_move)",
 // "TrackResourceEvent(decrease, Hint, use_item, 2, 1)", "TrackTutorialStep(2)".
 // TrackGameStart resets the session record as the real one does; TrackGameEnd keeps a copy
-// of the record it would report in `endedSessions`.
+// of the record it would report in `endedSessions`. `onGameStart`, when set, hears of every
+// TrackGameStart after it is recorded: the moment an attempt's load step begins.
 class ScriptedGameplayEvents : public Game::IGameplayEvents {
  public:
   std::vector<std::string> calls;
   std::vector<Game::TrackGameSessionData> endedSessions;
+  std::function<void(int level, std::string_view source)> onGameStart;
 
   void TrackGameStart(int level, std::string_view source) override {
     session.OnReset();
     calls.push_back(fmt::format("TrackGameStart({}, {})", level, source));
+    if (onGameStart) onGameStart(level, source);
   }
   void TrackGameEnd(std::string_view result) override {
     calls.push_back(fmt::format("TrackGameEnd({})", result));

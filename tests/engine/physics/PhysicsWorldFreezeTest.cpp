@@ -177,6 +177,44 @@ TEST_F(PhysicsWorldFreezeTest, FastBodyHittingAFrozenOneWakesAndMovesIt) {
   }
 }
 
+// A fast body leaves a contact predicted by its sweep in Bullet's manifold list until the
+// next step. Whether it is destroyed or merely leaves the world (a collider switched off, as a
+// picked board object's is), the freezer walks that list before the next step when code has
+// woken a body, and must not meet the one that is gone (the sanitizers see the freed body).
+TEST_F(PhysicsWorldFreezeTest, ABodyGoneBetweenStepsLeavesNoPredictedContactBehind) {
+  struct Row {
+    const char* name;
+    std::function<void(RigidBody&)> remove;
+  };
+  const std::vector<Row> rows = {
+      {"destroyed", [this](RigidBody& b) { world.DestroyImmediate(&b.Object()); }},
+      {"collider off and made kinematic",
+       [](RigidBody& b) {
+         b.Object().GetComponent<engine::SphereCollider>()->SetEnabled(false);
+         b.SetKinematic(true);
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, Layers::Ground);
+    RigidBody* target = DynamicBox("Target", {0, 0.5f, 0}, {1, 1, 1});
+    RigidBody* other = DynamicBox("Other", {3, 0.5f, 0}, {1, 1, 1});
+    RigidBody* fast = DynamicSphere("Fast", {0, 0.5f, -1.2f}, 0.1f);
+    RunFrame();
+    // 40 units per second: its next step's sweep reaches the target's face.
+    fast->SetVelocity({0, 0, 40});
+    RunFrame();
+    row.remove(*fast);
+    // Teleported by code: the freezer looks for what rests on it before the next step.
+    other->GetTransform().SetPosition({3, 0.6f, 0});
+    RunFrame();
+    RunSeconds(0.5f);
+    EXPECT_NEAR(target->GetTransform().Position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(other->GetTransform().Position().y, 0.5f, 0.05f);
+  }
+}
+
 TEST_F(PhysicsWorldFreezeTest, FrozenBodiesBlockRaysAndCarryNewBodies) {
   StaticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, Layers::Ground);
   RigidBody* base = DynamicBox("Base", {0, 0.5f, 0}, {1, 1, 1}, Layers::IdleObject);

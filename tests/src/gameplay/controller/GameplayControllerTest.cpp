@@ -41,7 +41,7 @@
 #include "src/screens/UnlockItemUI.h"
 #include "src/ui/UIController.h"
 #include "src/ui/UIManager.h"
-#include "tests/src/gameplay/CatalogueFixture.h"
+#include "tests/src/gameplay/controller/GameplayControllerFixture.h"
 #include "tests/src/screens/PlayScreenRig.h"
 #include "tests/support/ScriptedAdPlacements.h"
 #include "tests/support/ScriptedBoosterOffer.h"
@@ -56,194 +56,6 @@ using Game::GameplayController;
 using Game::GObject;
 using Game::TypeLose;
 using Velmoth::Common::UI::UIController;
-
-// The play controller as the game flow makes it: on its own scene object, set up with the
-// gameplay camera, the real object factory over the first twelve catalogue objects, the
-// shipped screens on the screen manager, and scripted ads, events and booster offer.
-class GameplayControllerTest : public CatalogueFixture {
- protected:
-  explicit GameplayControllerTest(std::function<bool(std::string_view)> include = FirstTwelve)
-      : CatalogueFixture(std::move(include)),
-        rig(world),
-        factory(catalogue, poolNode->GetTransform()),
-        offer(rig.profile.get()),
-        input(world) {
-    Game::RegisterScreenComponents();
-    Game::ScreenSprites::Install();
-    world.System<Game::ScreenContext>().Profile = rig.profile.get();
-    factory.SetupFactory();
-    auto cam = engine::Resources::InstantiateTemplate("Gameplay/GameplayCamera", nullptr, &world);
-    if (cam) camera = (*cam)->GetComponent<engine::Camera>();
-    engine::SceneObject* node = world.CreateObject("GameplayController");
-    controller = node->AddComponent<GameplayController>();
-    Game::GameplayServices services;
-    services.Profile = rig.profile.get();
-    services.Economy = rig.economy.get();
-    services.Ads = &ads;
-    services.Events = &events;
-    services.BoosterOffer = &offer;
-    controller->Setup(camera, &factory, Game::GameMode::SevenSlot, services);
-    controller->OnHome = [this] { ++homes; };
-    controller->OnLevelCompleted = [this](const Game::LevelData& level, int stars) {
-      completed.push_back({level.Index, stars, Seconds()});
-    };
-  }
-  ~GameplayControllerTest() override {
-    if (controller->Screen()) controller->Exit();
-    // Every screen goes while the profile it listens to is still there.
-    if (auto* manager = Velmoth::Common::UI::UIManager::Instance())
-      manager->ReleaseAllUIInstances();
-    RunFrame();
-    world.System<Game::ScreenContext>().Profile = nullptr;
-  }
-
-  void SetUp() override {
-    CatalogueFixture::SetUp();
-    ASSERT_NE(camera, nullptr);
-    ASSERT_TRUE(controller->Board() && controller->Holder() && controller->Player() &&
-                controller->Screen() && controller->Effects());
-  }
-
-  float Seconds() const { return static_cast<float>(Frame()) / 60.0f; }
-  std::string Id(int i) const { return catalogue.GetTemplateIDByIndex(i); }
-
-  // Loads a level of `ids` and lets the pile settle.
-  void Load(std::vector<std::string> ids, int duration, float settle = 3.0f) {
-    level.Index = 1;
-    level.Board = std::move(ids);
-    level.Duration = duration;
-    controller->LoadLevel(level, "home");
-    RunSeconds(settle);
-  }
-  std::vector<std::string> Ids(int n) const {
-    std::vector<std::string> out;
-    for (int i = 0; i < n; ++i) out.push_back(Id(i));
-    return out;
-  }
-
-  bool StepUntil(const std::function<bool()>& done, int limit = 600) {
-    for (int i = 0; i < limit; ++i) {
-      if (done()) return true;
-      RunFrame();
-    }
-    return done();
-  }
-  // Nothing flying to the holder, no collection running.
-  bool Idle() const {
-    if (controller->PicksUnderWay() > 0) return false;
-    for (GObject* o : controller->Holder()->GetHolderObjects())
-      if (o->IsAnimation) return false;
-    return true;
-  }
-  void WaitIdle() {
-    ASSERT_TRUE(StepUntil([&] { return Idle(); }));
-  }
-
-  // A screen point where `obj` is the first touchable thing under the finger.
-  std::optional<Vector2> VisiblePoint(GObject* obj) const {
-    const engine::Aabb b = obj->Bounds();
-    if (b.IsEmpty()) return std::nullopt;
-    const Vector3 c = b.Center();
-    const Vector3 h = b.Size() * 0.3f;
-    const Vector3 samples[] = {c,
-                               {c.x - h.x, c.y, c.z},
-                               {c.x + h.x, c.y, c.z},
-                               {c.x, c.y, c.z - h.z},
-                               {c.x, c.y, c.z + h.z}};
-    for (const Vector3& s : samples) {
-      Vector2 p(camera->WorldToScreenPoint(s));
-      if (controller->Player()->ObjectUnder(p) == obj) return p;
-    }
-    return std::nullopt;
-  }
-  // The visible board object of identifier `id` that stands highest, or null.
-  GObject* Visible(const std::string& id) const {
-    GObject* best = nullptr;
-    for (GObject* o : controller->Board()->Objects())
-      if (o->ID == id && VisiblePoint(o) &&
-          (!best || o->GetTransform().Position().y > best->GetTransform().Position().y))
-        best = o;
-    return best;
-  }
-  // Touches a visible object of `id` and lifts the finger, as a player picks it.
-  GObject* Pick(const std::string& id) {
-    GObject* obj = Visible(id);
-    EXPECT_NE(obj, nullptr) << "no visible " << id;
-    if (!obj) return nullptr;
-    const Vector2 p = *VisiblePoint(obj);
-    input.Down(p);
-    RunFrame();
-    input.Up(p);
-    RunFrame();
-    EXPECT_FALSE(controller->Board()->Contains(obj)) << id << " was not picked";
-    return obj;
-  }
-
-  // The screen of type T shown now, or null.
-  template <class T>
-  T* Shown(const char* name) const {
-    auto* manager = Velmoth::Common::UI::UIManager::Instance();
-    engine::SceneObject* o = manager->GetLoadedUI(name);
-    if (!o || !o->ActiveInHierarchy()) return nullptr;
-    T* screen = o->GetComponent<T>();
-    return screen && !screen->IsClosing() ? screen : nullptr;
-  }
-  // Taps the button at `path` under the screen named `name` like a finger.
-  void Tap(const char* name, const std::string& path) {
-    auto* manager = Velmoth::Common::UI::UIManager::Instance();
-    engine::SceneObject* root = manager->GetLoadedUI(name);
-    ASSERT_NE(root, nullptr) << name;
-    engine::Transform* t = root->GetTransform().Find(path);
-    ASSERT_NE(t, nullptr) << path;
-    engine::ScreenRect r =
-        manager->GetScreenRect(t->Object().GetComponent<engine::RectTransform>());
-    const Vector2 at{r.X + r.Width / 2, r.Y + r.Height / 2};
-    input.Down(at);
-    RunFrame();
-    input.Up(at);
-    RunFrame();
-  }
-  std::string CountdownText() const { return controller->Screen()->TextDuration->GetText(); }
-
-  // Fills the holder with one object of each of seven identifiers: lost by a full holder.
-  void LoseByFullHolder() {
-    for (int i = 0; i < 7; ++i) {
-      Pick(Id(i));
-      WaitIdle();
-    }
-    RunFrames(2);
-  }
-  // Lets the countdown run out.
-  void LoseByTime() {
-    controller->AddTime(0.1f - controller->CurrentTimer());
-    ASSERT_TRUE(StepUntil([&] { return controller->IsOver(); }));
-    RunFrames(2);
-  }
-  // Past the game-over screen's reason panel to the revive offer.
-  void OpenOffer(TypeLose type) {
-    RunSeconds(0.5f);
-    Tap("GameOverUI", type == TypeLose::FullHolder ? "FullHolder/BtnNext" : "TimeUp/BtnNext");
-    RunSeconds(Game::GameOverUI::StepInterval + 0.1f);
-  }
-
-  struct Completion {
-    int Index;
-    int Stars;
-    float At;
-  };
-
-  screens_test::PlayScreenRig rig;
-  Game::ObjectFactory factory;
-  testing_support::ScriptedAdPlacements ads;
-  testing_support::ScriptedGameplayEvents events;
-  testing_support::ScriptedBoosterOffer offer;
-  engine::InputSimulator input;
-  engine::Camera* camera = nullptr;
-  GameplayController* controller = nullptr;
-  Game::LevelData level;
-  int homes = 0;
-  std::vector<Completion> completed;
-};
 
 TEST_F(GameplayControllerTest, LoadPlacesThreeCopiesOfEveryIdentifierFromItsOwnCopyOfTheLevel) {
   level.Index = 4;
@@ -675,6 +487,113 @@ TEST_F(GameplayBoosterTest, ABoosterThatCannotActSpendsNothing) {
   RunSeconds(2.0f);
   EXPECT_EQ(controller->CurrentTimer(), 0.0f);
   EXPECT_EQ(events.session.HintUsed + events.session.TimeUsed + events.session.UndoUsed, 0);
+}
+
+// Objects out of the factory that are neither listed on the board nor held: left behind.
+std::vector<GObject*> Stranded(const GameplayController& c) {
+  std::vector<GObject*> out;
+  for (engine::Transform* t : c.Object().GetTransform().Children()) {
+    auto* o = t->Object().GetComponent<GObject>();
+    if (o && t->Object().ActiveInHierarchy() && !c.Board()->Contains(o) &&
+        c.Holder()->ItemInHolders().IndexOf(o) < 0)
+      out.push_back(o);
+  }
+  return out;
+}
+
+// A level load gives every object back at once and starts the attempt 0.2 s later: a booster
+// that acts in between must not reach the objects that went back, nor leave objects of its
+// own behind the new attempt.
+TEST_F(GameplayBoosterTest, ABoosterBetweenALoadAndItsStartLeavesNothingBehind) {
+  struct Row {
+    const char* name;
+    std::function<void()> before;  // what the attempt did before the load
+    float lead;                    // seconds from the booster to the load
+    const char* booster;
+  };
+  const Row rows[] = {
+      // The undo would restore a collected group into the emptied holder.
+      {"undo of a collection",
+       [this] {
+         for (int j = 0; j < 3; ++j) Pick(Id(0));
+       },
+       0, "BtnUndo"},
+      {"undo of a pick", [this] { Pick(Id(0)); }, 0, "BtnUndo"},
+      // The hint's lift ends after the load, before the attempt starts, and would pick
+      // objects the load gave back.
+      {"hint lifting", [] {}, Game::EffectManager::HintLiftSeconds - 0.15f, "BtnHint"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Unlock();
+    Load({Id(0), Id(1)}, 300);
+    row.before();
+    WaitIdle();
+    RunSeconds(0.5f);
+    const size_t strandedBefore = Stranded(*controller).size();
+    if (row.lead > 0) {
+      TapBooster(row.booster);
+      RunSeconds(row.lead);
+      controller->LoadLevel(controller->BackupLevelData(), "restart");
+    } else {
+      controller->LoadLevel(controller->BackupLevelData(), "restart");
+      TapBooster(row.booster);
+    }
+    // Nothing enters the emptied holder before the attempt starts.
+    for (int f = 0; f < 20 && controller->Holder()->IsEmpty(); ++f) RunFrame();
+    EXPECT_TRUE(controller->Holder()->IsEmpty()) << controller->Holder()->GetHolderObjects()[0]->ID;
+    RunSeconds(GameplayController::LoadDelay + 1.0f);
+    EXPECT_TRUE(controller->Holder()->IsEmpty());
+    EXPECT_EQ(controller->Board()->ObjectCount(), 6u);
+    for (GObject* o : controller->Board()->Objects())
+      EXPECT_TRUE(o->Object().ActiveInHierarchy()) << "a pooled object is listed";
+    EXPECT_EQ(Stranded(*controller).size(), strandedBefore) << "objects left behind";
+  }
+}
+
+// The Hint picks its three objects at once; they arrive in any order. When the middle one
+// arrives last it completes the group, and the record names the two others' slots, which
+// are not side by side (4 and 6 in a holder of four others). Its undo must put them back
+// side by side and throw the third from a slot that exists.
+TEST_F(GameplayBoosterTest, UndoOfAHintWhoseMiddleObjectArrivedLastRestoresTheGroupPacked) {
+  Unlock();
+  Load({Id(0), Id(1), Id(2), Id(3), Id(4)}, 300);
+  // The hint's objects in the board's order: the first and the last near the holder, the
+  // middle one at the far wall.
+  std::vector<GObject*> hint;
+  for (GObject* o : controller->Board()->Objects())
+    if (o->ID == Id(0)) hint.push_back(o);
+  ASSERT_EQ(hint.size(), 3u);
+  const engine::Transform& blocks = controller->Board()->Object().GetTransform();
+  const float down = blocks.Find("Blocks/BlockDown")->Position().z;
+  const float up = blocks.Find("Blocks/BlockUp")->Position().z;
+  hint[0]->GetTransform().SetPosition({-1.5f, 0.6f, down + 0.8f});
+  hint[1]->GetTransform().SetPosition({0, 0.6f, up - 0.8f});
+  hint[2]->GetTransform().SetPosition({1.5f, 0.6f, down + 0.8f});
+  RunSeconds(1.0f);
+  // The empty holder's hint is the first listed identifier; while its objects are lifted,
+  // four picks fill slots 0 to 3, so the hint's objects go to slots 4, 5 and 6.
+  TapBooster("BtnHint");
+  for (int i = 1; i <= 4; ++i) Pick(Id(i));
+  ASSERT_TRUE(StepUntil([&] { return controller->RevertDatas().size() == 7; }, 240));
+  const std::map<int, std::string> older = controller->RevertDatas().back().HolderItems;
+  ASSERT_EQ(older.size(), 2u) << "the group was collected";
+  EXPECT_EQ(older.begin()->first, 4);
+  EXPECT_EQ(older.rbegin()->first, 6) << "the middle object arrived last";
+  WaitIdle();
+  RunSeconds(0.5f);
+  TapBooster("BtnUndo");
+  RunSeconds(1.0f);
+  WaitIdle();
+  const auto& slots = controller->Holder()->ItemInHolders();
+  ASSERT_EQ(slots.Occupied(), 6);
+  for (int s = 0; s < 6; ++s) {
+    SCOPED_TRACE(s);
+    ASSERT_NE(slots.At(s), nullptr) << "a gap in the holder";
+    EXPECT_EQ(slots.At(s)->ID, Id(s < 4 ? s + 1 : 0));
+  }
+  EXPECT_EQ(controller->Board()->ObjectCount(), 3u * 5 - 6);
+  EXPECT_TRUE(Stranded(*controller).empty());
 }
 
 TEST_F(GameplayBoosterTest, AnEmptyStockOpensTheOfferWithPlayPaused) {
