@@ -20,6 +20,7 @@
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/tween/Tween.h"
 #include "src/audio/SoundHooks.h"
 #include "src/audio/SoundManager.h"
 #include "src/core/C.h"
@@ -327,6 +328,12 @@ void GameplayController::ReleaseGame() {
   _thrownObjects.clear();
   for (const auto& ref : thrown)
     if (GObject* obj = ref.Get(); obj && _factory) _factory->StoreObject3D(&obj->GetTransform());
+  // Groups still shrinking away in a collection end at once: completing their animations
+  // gives their members back to the factory now, not in the first frames of the next attempt.
+  std::vector<engine::SceneRef<GObject>> collecting = std::move(_collecting);
+  _collecting.clear();
+  for (const auto& ref : collecting)
+    if (GObject* obj = ref.Get()) engine::Tween::KillTweensOf(&obj->Object(), true);
 }
 
 void GameplayController::StoreObject3Ds() {

@@ -1152,6 +1152,22 @@ TEST_F(GameplayAttemptTest, ALoadDuringTheReviveThrowTakesTheThrownObjectsBack) 
   }
 }
 
+// A restart while a group shrinks away: its members go back to the factory with the rest,
+// not 0.45 s later, in the first frames of the next attempt.
+TEST_F(GameplayAttemptTest, ALoadDuringACollectionTakesTheCollectedGroupBack) {
+  Load(Ids(4), 300);
+  for (int j = 0; j < 3; ++j) Pick(Id(0));
+  ASSERT_TRUE(StepUntil([&] { return !controller->CollectingObjects().empty(); }));
+  controller->LoadLevel(controller->BackupLevelData(), "restart");
+  RunFrame();
+  EXPECT_TRUE(controller->CollectingObjects().empty());
+  for (GObject* o : controller->Object().GetComponentsInChildren<GObject>())
+    EXPECT_FALSE(o->Object().ActiveInHierarchy()) << o->ID << " is still out of the factory";
+  RunSeconds(GameplayController::LoadDelay + 1.0f);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 12u);
+  ExpectEveryObjectPlaced();
+}
+
 TEST_F(GameplayAttemptTest, ARestartAfterUndosAndRevivesLoadsTheLevelAsFirstLoaded) {
   Load(Ids(8), 300);
   const Game::LevelData first = level;

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/RigidBody.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Transform.h"
 #include "src/gameplay/GBoard.h"
@@ -56,12 +55,9 @@ struct PlacedObject {
 
 // The one notion of places the soak checks against.
 //
-// The board's list, the holder's slots and the factory's pools are read as they are. The
-// two places in between are not shown by the controller, so they are derived: an object out
-// of the factory, under the controller, neither listed nor held, is Thrown when it is a board
-// object again (a dynamic body: the throw reset it) and Collecting when it is still a holder
-// object (kinematic: the collection took it out of its slot as it was). Once the controller
-// names its thrown objects itself, ThrownWaiting is the one place to ask it instead.
+// The board's list, the holder's slots and the factory's pools are read as they are; the
+// two places in between are the controller's own lists: objects thrown out of the holder
+// waiting to be listed, and objects a collection is shrinking away.
 class SoakPlaces {
  public:
   SoakPlaces(const Game::GameplayController& controller, const ObjectLedger& ledger) {
@@ -72,7 +68,8 @@ class SoakPlaces {
       for (int s = 0; s < slots.Count(); ++s)
         if (Game::GObject* o = slots.At(s)) _held[o].push_back(s);
     }
-    const engine::Transform* parent = &controller.Object().GetTransform();
+    for (Game::GObject* o : controller.ThrownObjects()) _thrown.insert(o);
+    for (Game::GObject* o : controller.CollectingObjects()) _collecting.insert(o);
     for (const auto& [id, entry] : ledger.Entries()) {
       PlacedObject p;
       p.Entry = &entry;
@@ -88,9 +85,8 @@ class SoakPlaces {
           p.Slot = h->second.front();
           p.Places.push_back(p.Object->IsAnimation ? Place::Flying : Place::Holder);
         }
-        if (p.Places.empty() && p.Object->Object().ActiveInHierarchy() &&
-            p.Object->GetTransform().Parent() == parent)
-          p.Places.push_back(ThrownWaiting(*p.Object) ? Place::Thrown : Place::Collecting);
+        if (_thrown.count(p.Object)) p.Places.push_back(Place::Thrown);
+        if (_collecting.count(p.Object)) p.Places.push_back(Place::Collecting);
       }
       _objects.push_back(p);
     }
@@ -108,14 +104,9 @@ class SoakPlaces {
   }
 
  private:
-  // Whether an object out of the factory, under the controller, neither listed nor held,
-  // waits to be listed after a throw (else a collection is shrinking it).
-  static bool ThrownWaiting(const Game::GObject& obj) {
-    const engine::RigidBody* body = obj.Body();
-    return body && !body->IsKinematic();
-  }
-
   std::map<Game::GObject*, int> _listed;
+  std::set<Game::GObject*> _thrown;
+  std::set<Game::GObject*> _collecting;
   std::map<Game::GObject*, std::vector<int>> _held;
   std::vector<PlacedObject> _objects;
 };

@@ -13,7 +13,7 @@ namespace gameplay_test {
 // this tree. While false, the soak leaves out the actions that reach them and the one check
 // that sees them (SoakScope below), so that it passes and still guards everything else;
 // VELMOTH_SOAK_SCOPE=all puts them back in for one run. Set it to true once the mends are in.
-inline constexpr bool KnownPlayFaultsMended = false;
+inline constexpr bool KnownPlayFaultsMended = true;
 
 // What the soak may do and check beyond the faults known to be open. Every member is true
 // in the full scope; each false one names the fault it steps around.
