@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThreadQueue.h"
 #include "engine/resources/Resources.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "sdk/firebase/FirebaseApp.h"
 
@@ -116,6 +117,11 @@ void VelmothApp::Initialize() {
   } else {
     engine::Log::Warning("VelmothApp: no remote configuration service");
   }
+
+  engine::SceneObject* child = GetWorld().CreateObject("VelmothTrackingTransparency", &Object());
+  auto* tracking = child->AddComponent<VelmothTrackingTransparency>();
+  tracking->Setup(*this);
+  _tracking = tracking;
 }
 
 void VelmothApp::ReadFrameRateWatch() {

@@ -13,12 +13,14 @@
 #include "engine/core/Result.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/SceneRef.h"
 #include "src/services/AppConfigs.h"
 #include "src/services/IAdEventsListener.h"
 #include "src/services/IAppAnalytics.h"
 #include "src/services/IMainAppService.h"
 #include "src/services/IRemoteConfigService.h"
 #include "src/services/RemoteConfigsManager.h"
+#include "src/services/VelmothTrackingTransparency.h"
 
 namespace sdk {
 class FirebaseApp;
@@ -47,7 +49,8 @@ struct VelmothAppSetup {
 // Creation (Awake): a second host logs "Velmoth instance is already created!" and stays
 // inert. The first becomes Instance(), asks the Firebase platform whether it is ready (the
 // answer comes later, on the main thread), reads "app_configs", makes the analytics manager
-// (through the setup's factory) and the remote configuration manager. Once Firebase is
+// (through the setup's factory), the remote configuration manager and the tracking-
+// permission component on a child object "VelmothTrackingTransparency". Once Firebase is
 // ready it registers the default remote values and initialises the manager; each report of
 // the analytics user properties starts a routine that runs the first fetch once the manager
 // is initialised. The ad manager is not made yet: AdManager is none and AdPlatform "none".
@@ -109,6 +112,8 @@ class VelmothApp : public engine::Component, public IMainAppService {
   RemoteConfigsManager* GetRemoteConfigsManager() const { return _remoteConfigsManager.get(); }
   int32_t InterstitialAdNumber() const { return _interstitialAdNumber; }
   int32_t RewardedAdNumber() const { return _rewardedAdNumber; }
+  // The tracking-permission component on the host's child "VelmothTrackingTransparency".
+  VelmothTrackingTransparency* TrackingTransparency() const { return _tracking.Get(); }
 
   // Decides muting and input during full-screen ads; may be null (the game sets none).
   IFullscreenAdDelegate* FullscreenAdDelegate = nullptr;
@@ -170,6 +175,7 @@ class VelmothApp : public engine::Component, public IMainAppService {
   bool _isAppPaused = false;
   std::atomic<bool> _isFirebaseReady{false};
   std::string _fbAppId;
+  engine::SceneRef<VelmothTrackingTransparency> _tracking;
   // The way back from other threads (the Firebase answer, RunOnMainThread) to the host and
   // its world's main-thread queue; cleared when the host dies.
   std::shared_ptr<Link> _link;

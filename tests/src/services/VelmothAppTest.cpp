@@ -517,5 +517,29 @@ TEST_F(VelmothAppTest, AConfigurationThatDoesNotParseStopsNothing) {
   EXPECT_EQ(app->FBAppId(), "");
 }
 
+// The tracking-permission component sits on the host's child, knows the host, reports that
+// no permission applies here, and survives scene loads with the host; a second host makes
+// none.
+TEST_F(VelmothAppTest, TheTrackingComponentLivesOnTheHostsChild) {
+  VelmothApp* app = Make();
+  auto* tracking = app->TrackingTransparency();
+  ASSERT_NE(tracking, nullptr);
+  EXPECT_EQ(tracking->Object().Name(), "VelmothTrackingTransparency");
+  EXPECT_EQ(tracking->Object().GetTransform().Parent(), &app->Object().GetTransform());
+  EXPECT_EQ(tracking->AppService(), app);
+  EXPECT_EQ(tracking->Status(),
+            Velmoth::GameOps::VelmothTrackingTransparency::TrackingStatus::NotApplicable);
+
+  world.CreateObject("Scene object");
+  world.UnloadScene();
+  RunFrame();
+  EXPECT_EQ(VelmothApp::Instance(), app);
+  EXPECT_EQ(app->TrackingTransparency(), tracking);
+  EXPECT_EQ(world.Find("Scene object"), nullptr);
+
+  engine::LogCapture log;
+  EXPECT_EQ(Make()->TrackingTransparency(), nullptr);
+}
+
 }  // namespace
 }  // namespace services_test
