@@ -118,6 +118,8 @@ void VelmothApp::Initialize() {
     engine::Log::Warning("VelmothApp: no remote configuration service");
   }
 
+  _notificationManager = std::make_unique<NotificationManager>(*this, _setup.Notifications);
+
   engine::SceneObject* child = GetWorld().CreateObject("VelmothTrackingTransparency", &Object());
   auto* tracking = child->AddComponent<VelmothTrackingTransparency>();
   tracking->Setup(*this);
@@ -344,6 +346,7 @@ void VelmothApp::OnDestroy() {
   }
   // The routines use the managers; stop them before the managers go.
   StopAllRoutines();
+  _notificationManager.reset();
   _remoteConfigsManager.reset();
   _analyticsManager.reset();
   VelmothApp* self = this;

@@ -19,12 +19,14 @@
 #include "src/services/IAppAnalytics.h"
 #include "src/services/IMainAppService.h"
 #include "src/services/IRemoteConfigService.h"
+#include "src/services/NotificationManager.h"
 #include "src/services/RemoteConfigsManager.h"
 #include "src/services/VelmothTrackingTransparency.h"
 
 namespace sdk {
 class FirebaseApp;
-}
+class LocalNotifications;
+}  // namespace sdk
 
 namespace Velmoth::GameOps {
 
@@ -38,6 +40,8 @@ struct VelmothAppSetup {
   // The remote configuration service the manager drives and the host reads the banner
   // values from; none: no remote configuration manager.
   IRemoteConfigService* RemoteConfigs = nullptr;
+  // The platform's local notifications service; none: the notification manager does nothing.
+  sdk::LocalNotifications* Notifications = nullptr;
   // Makes the analytics manager with its agents (session time-out in seconds, the host);
   // none: no analytics, and the ad counts stay 0.
   std::function<std::unique_ptr<IAppAnalytics>(int32_t, IMainAppService&)> MakeAnalytics;
@@ -49,7 +53,8 @@ struct VelmothAppSetup {
 // Creation (Awake): a second host logs "Velmoth instance is already created!" and stays
 // inert. The first becomes Instance(), asks the Firebase platform whether it is ready (the
 // answer comes later, on the main thread), reads "app_configs", makes the analytics manager
-// (through the setup's factory), the remote configuration manager and the tracking-
+// (through the setup's factory), the remote configuration manager, the notification manager
+// and the tracking-
 // permission component on a child object "VelmothTrackingTransparency". Once Firebase is
 // ready it registers the default remote values and initialises the manager; each report of
 // the analytics user properties starts a routine that runs the first fetch once the manager
@@ -110,6 +115,7 @@ class VelmothApp : public engine::Component, public IMainAppService {
   // "admob" once an ad manager with mediation exists; "none" until then.
   const std::string& AdPlatform() const { return _adPlatform; }
   RemoteConfigsManager* GetRemoteConfigsManager() const { return _remoteConfigsManager.get(); }
+  NotificationManager* GetNotificationManager() const { return _notificationManager.get(); }
   int32_t InterstitialAdNumber() const { return _interstitialAdNumber; }
   int32_t RewardedAdNumber() const { return _rewardedAdNumber; }
   // The tracking-permission component on the host's child "VelmothTrackingTransparency".
@@ -172,6 +178,7 @@ class VelmothApp : public engine::Component, public IMainAppService {
   std::unique_ptr<IAppAnalytics> _analyticsManager;
   std::string _adPlatform = "none";
   std::unique_ptr<RemoteConfigsManager> _remoteConfigsManager;
+  std::unique_ptr<NotificationManager> _notificationManager;
   bool _isAppPaused = false;
   std::atomic<bool> _isFirebaseReady{false};
   std::string _fbAppId;

@@ -12,6 +12,7 @@
 #include "sdk/common/SdkLog.h"
 #include "sdk/common/SdkSettings.h"
 #include "sdk/firebase/FirebaseApp.h"
+#include "sdk/notifications/LocalNotifications.h"
 #include "tests/src/services/VelmothAppFixture.h"
 
 namespace services_test {
@@ -539,6 +540,23 @@ TEST_F(VelmothAppTest, TheTrackingComponentLivesOnTheHostsChild) {
 
   engine::LogCapture log;
   EXPECT_EQ(Make()->TrackingTransparency(), nullptr);
+}
+
+// The host's notification manager reaches the service handed to it.
+TEST_F(VelmothAppTest, TheNotificationManagerReachesTheService) {
+  sdk::SdkLog sdkLog;
+  sdk::LocalNotifications notices(
+      sdk::SdkSettings(nlohmann::json{{"local_notifications", {{"persist", false}}}}), sdkLog,
+      folder);
+  auto setup = MakeSetup();
+  setup.Notifications = &notices;
+  VelmothApp* app = Make(std::move(setup));
+  auto* manager = app->GetNotificationManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(&manager->AppService(), app);
+  manager->CreateChannel("daily", "Daily", "");
+  manager->SendNotification("daily", "title", "text", clock->UtcNow() + 1h);
+  EXPECT_EQ(notices.Scheduled().size(), 1u);
 }
 
 }  // namespace
