@@ -53,6 +53,10 @@ VelmothApp::~VelmothApp() {
   _instance.compare_exchange_strong(self, nullptr);
 }
 
+VelmothApp* VelmothApp::Create(engine::World& world, VelmothAppSetup setup) {
+  return world.CreateObject("VelmothApp")->AddComponent<VelmothApp>(std::move(setup));
+}
+
 void VelmothApp::Awake() {
   VelmothApp* expected = nullptr;
   if (!_instance.compare_exchange_strong(expected, this)) {
@@ -60,6 +64,8 @@ void VelmothApp::Awake() {
     return;
   }
   _isPrimary = true;
+  // The host outlives scene loads; only a root object can.
+  if (!Object().GetTransform().Parent()) Object().SetPersistent(true);
   {
     std::lock_guard lock(_link->Mutex);
     _link->Owner = this;
@@ -86,11 +92,13 @@ void VelmothApp::Initialize() {
   _currentDay = LocalDayOfMonth();
   auto text =
       _setup.LoadText ? _setup.LoadText("app_configs") : engine::Resources::LoadText("app_configs");
-  if (!text.Ok()) engine::Log::Error("VelmothApp: app_configs not loaded: {}", text.ErrorMessage());
-  // A parse failure is logged by the parser with its line; the readings below name each
-  // value that is then missing.
-  else
+  if (text.Ok()) {
+    // A parse failure is logged by the parser with its line; the readings below name each
+    // value that is then missing.
     (void)_appConfigs.Load(std::string_view(text.Value()));
+  } else {
+    engine::Log::Error("VelmothApp: app_configs not loaded: {}", text.ErrorMessage());
+  }
   _fbAppId = ConfigText("Analytics", "fb_app_id");
   _enableFPSCounter = ConfigBool("General", "enable_fps_counter");
   if (_enableFPSCounter) ReadFrameRateWatch();

@@ -23,6 +23,10 @@
 #include "src/services/RemoteConfigsManager.h"
 #include "src/services/VelmothTrackingTransparency.h"
 
+namespace engine {
+class World;
+}
+
 namespace sdk {
 class FirebaseApp;
 class LocalNotifications;
@@ -48,7 +52,8 @@ struct VelmothAppSetup {
 };
 
 // The long-lived host of the app services: one component on a scene object of its own
-// ("VelmothApp", persistent across scene loads) that the game flow makes at start-up.
+// ("VelmothApp", which the host makes persistent across scene loads) that the game flow
+// makes at start-up (Create).
 //
 // Creation (Awake): a second host logs "Velmoth instance is already created!" and stays
 // inert. The first becomes Instance(), asks the Firebase platform whether it is ready (the
@@ -73,6 +78,10 @@ class VelmothApp : public engine::Component, public IMainAppService {
  public:
   // The frame-rate line of the low-performance state: averages below it are low.
   static constexpr int32_t kNormalPerformanceFps = 48;
+
+  // Makes the root object "VelmothApp" in `world` and the host on it (which runs its
+  // creation at once); the host, or the inert second one.
+  static VelmothApp* Create(engine::World& world, VelmothAppSetup setup);
 
   explicit VelmothApp(VelmothAppSetup setup = {});
   ~VelmothApp() override;

@@ -27,7 +27,7 @@ namespace services_test {
 // offset), a preferences store in a temporary folder, the scripted analytics manager and
 // remote configuration service, and the shipped "app_configs" with the values a test
 // replaces (SetConfig; nullopt removes the key line). Make() adds the host to its own
-// persistent object "VelmothApp".
+// object "VelmothApp".
 class VelmothAppFixture : public testing_support::WorldFixture {
  protected:
   using App = Velmoth::GameOps::VelmothApp;
@@ -86,10 +86,9 @@ class VelmothAppFixture : public testing_support::WorldFixture {
 
   App* Make() { return Make(MakeSetup()); }
   App* Make(Velmoth::GameOps::VelmothAppSetup setup) {
-    engine::SceneObject* object = world.CreateObject("VelmothApp");
-    object->SetPersistent(true);
-    objects.push_back(object->Id());
-    return object->AddComponent<App>(std::move(setup));
+    App* app = App::Create(world, std::move(setup));
+    objects.push_back(app->Object().Id());
+    return app;
   }
 
   std::filesystem::path folder;

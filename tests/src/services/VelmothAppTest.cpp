@@ -519,8 +519,8 @@ TEST_F(VelmothAppTest, AConfigurationThatDoesNotParseStopsNothing) {
 }
 
 // The tracking-permission component sits on the host's child, knows the host, reports that
-// no permission applies here, and survives scene loads with the host; a second host makes
-// none.
+// no permission applies here, and survives scene loads with the host, which makes its own
+// object persistent; a second host does neither.
 TEST_F(VelmothAppTest, TheTrackingComponentLivesOnTheHostsChild) {
   VelmothApp* app = Make();
   auto* tracking = app->TrackingTransparency();
@@ -539,7 +539,9 @@ TEST_F(VelmothAppTest, TheTrackingComponentLivesOnTheHostsChild) {
   EXPECT_EQ(world.Find("Scene object"), nullptr);
 
   engine::LogCapture log;
-  EXPECT_EQ(Make()->TrackingTransparency(), nullptr);
+  VelmothApp* second = Make();
+  EXPECT_EQ(second->TrackingTransparency(), nullptr);
+  EXPECT_FALSE(second->Object().Persistent());
 }
 
 // The host's notification manager reaches the service handed to it.
