@@ -561,5 +561,30 @@ TEST_F(VelmothAppTest, TheNotificationManagerReachesTheService) {
   EXPECT_EQ(notices.Scheduled().size(), 1u);
 }
 
+// Routines a service starts through the host resume on later frames, stop when told, and
+// end with the host.
+TEST_F(VelmothAppTest, RoutinesStartedThroughTheHostAreOwnedByIt) {
+  VelmothApp* app = Make();
+  Velmoth::GameOps::IMainAppService& service = *app;
+  int ticks = 0, stoppedTicks = 0;
+  auto counter = [](int& count) -> engine::Routine {
+    while (true) {
+      ++count;
+      co_await engine::NextFrame();
+    }
+  };
+  engine::RoutineHandle kept = service.StartRoutine(counter(ticks));
+  engine::RoutineHandle stopped = service.StartRoutine(counter(stoppedTicks));
+  ASSERT_TRUE(kept.IsRunning());
+  RunFrames(3);
+  service.StopRoutine(stopped);
+  const int atStop = stoppedTicks;
+  RunFrames(3);
+  EXPECT_EQ(stoppedTicks, atStop);
+  EXPECT_GE(ticks, 6);
+  world.DestroyImmediate(&app->Object());
+  EXPECT_FALSE(kept.IsRunning());
+}
+
 }  // namespace
 }  // namespace services_test
