@@ -108,6 +108,13 @@ std::string Window::VideoDriver() const {
   return name ? name : "";
 }
 
+float Window::DisplayDpi() const {
+  const int display = SDL_GetWindowDisplayIndex(_window);
+  float diagonal = 0;
+  if (display < 0 || SDL_GetDisplayDPI(display, &diagonal, nullptr, nullptr) != 0) return 0;
+  return diagonal > 0 ? diagonal : 0;
+}
+
 void Window::Present() {
   SDL_GL_SwapWindow(_window);
 }
@@ -130,6 +137,11 @@ void Window::PumpEvents(World& world) {
   SDL_GL_GetDrawableSize(_window, &drawW, &drawH);
   SDL_GetWindowSize(_window, &winW, &winH);
   world.SetScreenSize(drawW, drawH);
+  auto readDpi = [&] {
+    _dpiRead = true;
+    if (const float dpi = DisplayDpi(); dpi > 0) world.SetDpi(dpi);
+  };
+  if (!_dpiRead) readDpi();
   // Mouse coordinates are window points, top-down; the engine wants drawable pixels,
   // bottom-up.
   float scaleX = winW > 0 ? static_cast<float>(drawW) / winW : 1.0f;
@@ -174,6 +186,9 @@ void Window::PumpEvents(World& world) {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             world.SetApplicationFocus(false);
+            break;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            readDpi();
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             SDL_GL_GetDrawableSize(_window, &drawW, &drawH);

@@ -45,12 +45,17 @@ class Window : public HostWindow {
   int DrawableHeight() const;
   // SDL's name for the video driver in use ("x11", "offscreen", ...).
   std::string VideoDriver() const;
+  // Dots per inch (diagonal) of the display the window is on; 0 when the driver does not
+  // know (the offscreen driver, some X servers).
+  float DisplayDpi() const;
 
   // Reads every pending event and hands it on: mouse and touch to Input as pointer
   // events of finger 0 (bottom-left origin, drawable pixels), Escape and Android back as
   // the back key, minimise and restore as application pause, focus changes as
   // application focus, size changes as the world's screen size, and a quit request as
-  // World::Quit(). Also sets the world's screen size to the drawable size.
+  // World::Quit(). Also sets the world's screen size to the drawable size, and the world's
+  // Dpi to DisplayDpi() on the first pump and when the window moves to another display
+  // (where the driver knows it; a headless world keeps the Dpi it was given).
   void PumpEvents(World& world) override;
   // Shows the frame drawn since the last call.
   void Present() override;
@@ -69,6 +74,7 @@ class Window : public HostWindow {
   static constexpr int MaxFingers = 10;
   long long _fingers[MaxFingers];
   bool _mouseDown = false;
+  bool _dpiRead = false;
 };
 
 }  // namespace engine

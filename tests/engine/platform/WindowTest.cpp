@@ -79,6 +79,20 @@ TEST_F(WindowTest, ScreenFollowsTheDrawableSize) {
   EXPECT_FLOAT_EQ(world.SafeArea().Width, static_cast<float>(world.ScreenWidth()));
 }
 
+// The world's Dpi is the display's, read at the first pump and again when the window moves
+// to another display; where the driver knows none, the world keeps what it had.
+TEST_F(WindowTest, TheWorldTakesTheDisplayDpi) {
+  const float display = window->DisplayDpi();
+  EXPECT_GE(display, 0.0f);
+  EXPECT_FLOAT_EQ(world.Dpi(), display > 0 ? display : 96.0f);
+  world.SetDpi(1);
+  Pump();
+  EXPECT_FLOAT_EQ(world.Dpi(), 1.0f);  // read once, not every frame
+  PushWindowEvent(SDL_WINDOWEVENT_DISPLAY_CHANGED);
+  Pump();
+  EXPECT_FLOAT_EQ(world.Dpi(), display > 0 ? display : 1.0f);
+}
+
 TEST_F(WindowTest, MouseBecomesFingerZeroWithTheOriginAtTheBottomLeft) {
   auto& input = world.System<engine::Input>();
   const float h = static_cast<float>(world.ScreenHeight());
