@@ -5,8 +5,8 @@
 #   scripts/run-soak.sh <build> [seeds] [attempts per seed]
 #
 # SOAK_JOBS programs run side by side (default 3: the machine is shared), each a share of the
-# seeds through Google Test's sharding. VELMOTH_SOAK_SCOPE=all also runs what reaches the
-# faults known to be open (see tests/src/gameplay/soak/SoakSettings.h). A fault prints its
+# seeds through Google Test's sharding. VELMOTH_SOAK_SCOPE=known leaves out what reaches the
+# faults once known to be open (see tests/src/gameplay/soak/SoakSettings.h). A fault prints its
 # seed, attempt, frame and the attempt's actions; VELMOTH_SOAK_SEED=<seed>
 # VELMOTH_SOAK_ATTEMPTS=<attempt> replays it on the same build.
 set -euo pipefail

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/camera/Camera.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/Physics.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/Layers.h"
 #include "engine/templates/Instantiator.h"
@@ -12,6 +14,7 @@
 #include "src/gameplay/GObject.h"
 #include "src/gameplay/InputHelper.h"
 #include "src/gameplay/PlayerController.h"
+#include "src/gameplay/ThrowArc.h"
 #include "tests/src/gameplay/BoardLayout.h"
 #include "tests/src/gameplay/CatalogueFixture.h"
 #include "tests/src/gameplay/PlayAreaFixture.h"
@@ -139,6 +142,37 @@ TEST_F(GameplayTemplatesTest, BoardFitsItsWallsToTheAnchorsOnTheGround) {
   EXPECT_GT(right->GetTransform().Position().x, board->CenterBoard.x + 3);
   EXPECT_LT(zDown, board->CenterBoard.z - 3);
   EXPECT_GT(zUp, board->CenterBoard.z + 3);
+}
+
+// An object thrown back from the holder flies over the bottom wall on an arc; where it hits
+// the pile it can bounce sideways. The other walls reach above the highest point any throw
+// reaches, so nothing can come to rest on top of them, outside the play area.
+TEST_F(GameplayTemplatesTest, TheSideAndFarWallsReachAboveEveryThrow) {
+  const Game::PlayAreaAnchors anchors = PortraitAnchors();
+  board->Setup(&controller, anchors);
+  holder->Setup(&controller, anchors.BlockHolder);
+  RunFrame();
+  const float gravity = -engine::Physics::Gravity().y;
+  const float radius = 1.0f;  // more than half the largest object at board size
+  float apex = 0;
+  for (int slot = 0; slot < holder->SlotCount(); ++slot) {
+    const Vector3 from = holder->GetSlotPosition(slot);
+    for (float aimX : {-2.5f, 0.0f, 2.5f}) {
+      const Vector3 aim(aimX, radius, board->CenterBoard.z);
+      const auto launch =
+          Game::ThrowArc::Solve(from, aim, board->BottomWallBounds(), radius, gravity);
+      for (float t = 0; t <= launch.Seconds; t += 1.0f / 120.0f)
+        apex = std::max(apex, Game::ThrowArc::PositionAt(launch, t, gravity).y + radius);
+    }
+  }
+  ASSERT_GT(apex, board->BottomWallBounds().Max.y) << "a throw passes over the bottom wall";
+  for (const char* name : {"BlockUp", "BlockLeft", "BlockRight"}) {
+    SCOPED_TRACE(name);
+    auto* wall =
+        Child(&board->Object(), std::string("Blocks/") + name)->GetComponent<engine::BoxCollider>();
+    ASSERT_NE(wall, nullptr);
+    EXPECT_GT(wall->Bounds().Max.y, apex + 2 * radius);
+  }
 }
 
 TEST_F(GameplayTemplatesTest, HolderHasSevenSlotsLeftToRightOnScreenBelowTheBoard) {

@@ -9,10 +9,11 @@
 
 namespace gameplay_test {
 
-// Whether the faults of play that are known and being mended elsewhere have been mended in
-// this tree. While false, the soak leaves out the actions that reach them and the one check
-// that sees them (SoakScope below), so that it passes and still guards everything else;
-// VELMOTH_SOAK_SCOPE=all puts them back in for one run. Set it to true once the mends are in.
+// Whether the faults of play known when the soak was written are mended in this tree (they
+// are). While false, the soak leaves out the actions that reach them and the one check that
+// sees them (SoakScope below), so that it passes and still guards everything else;
+// VELMOTH_SOAK_SCOPE=all puts them back in for one run, =known leaves them out. A fault found
+// later and not mended at once gets a member of its own there.
 inline constexpr bool KnownPlayFaultsMended = true;
 
 // What the soak may do and check beyond the faults known to be open. Every member is true
