@@ -321,6 +321,8 @@ TEST_F(AnalyticsFixture, BusinessEventTakesTheOrderIdFromAReadableReceipt) {
       {"not json", "{oops", "SPRING", "t-1", "SPRING"},
       {"payload without json", R"({"Payload":"{\"other\":1}"})", "", "t-1", "null"},
       {"payload not a string", R"({"Payload":5})", "", "t-1", "null"},
+      {"nested past any receipt", std::string(200000, '[') + std::string(200000, ']'), "", "t-1",
+       "null"},
   };
   Start();
   for (const Row& row : rows) {
