@@ -27,13 +27,15 @@ AdvertisingId::AdvertisingId(const SdkSettings& settings, SdkLog& log) : _log(lo
   const std::string answer = s.Text("answer", "id");
   if (answer == "limited")
     _mode = Mode::Limited;
+  else if (answer == "no_id")
+    _mode = Mode::NoId;
   else if (answer == "error")
     _mode = Mode::Error;
   else if (answer == "never")
     _mode = Mode::Never;
   else if (answer != "id")
     engine::Log::Warning(
-        "sdk settings: advertising_id.answer \"{}\" is not id, limited, error or never; id is "
+        "sdk settings: advertising_id.answer \"{}\" is not id, limited, no_id, error or never; id is "
         "used",
         answer);
   _delayMs = s.Integer("answer_after_ms", 50, 0, 10 * 60 * 1000);
@@ -49,9 +51,9 @@ AdvertisingId::~AdvertisingId() {
 bool AdvertisingId::RequestAdvertisingIdentifierAsync(Answer answer) {
   _log.Write(kSdkName, "request");
   if (_mode == Mode::Never) return true;
-  const bool hasId = _mode != Mode::Error;
+  const bool hasId = _mode != Mode::Error && _mode != Mode::NoId;
   const std::string id = hasId ? _id : "";
-  const bool tracking = _mode == Mode::Id;
+  const bool tracking = _mode == Mode::Id || _mode == Mode::NoId;
   const std::string error = _mode == Mode::Error ? _error : "";
   _dispatcher.Post(
       [this, id, tracking, error, answer = std::move(answer)] {

@@ -13,7 +13,8 @@ namespace sdk {
 // Stand-in for the platform's advertising-identifier request. Settings, section
 // "advertising_id" (defaults in brackets):
 //   "answer"           "id" (an id, tracking enabled) | "limited" (an id, tracking off) |
-//                      "error" (no id, an error text) | "never" (no answer at all) ["id"]
+//                      "no_id" (an empty id, tracking enabled) | "error" (no id, an error
+//                      text) | "never" (no answer at all) ["id"]
 //   "answer_after_ms"  delay of the answer; a late answer is a long one [50]
 //   "id"               the id answered; empty: one made from the settings' seed, the same
 //                      on every run with that seed [""]
@@ -40,7 +41,7 @@ class AdvertisingId {
   SdkDispatcher& Dispatcher() { return _dispatcher; }
 
  private:
-  enum class Mode { Id, Limited, Error, Never };
+  enum class Mode { Id, Limited, NoId, Error, Never };
 
   SdkLog& _log;
   Mode _mode = Mode::Id;
