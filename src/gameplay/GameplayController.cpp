@@ -775,6 +775,9 @@ void GameplayController::ReviveGame(TypeLose type) {
 }
 
 void GameplayController::OnPauseTouched() {
+  // A won attempt moves on to the next level by itself and a lost one shows its own screen:
+  // a menu opened now would stay open over the next attempt's running countdown.
+  if (_isOver) return;
   PauseGame();
   ShowPauseMenu();
 }

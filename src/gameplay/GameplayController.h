@@ -128,12 +128,14 @@ class GameplayController : public engine::Component,
   // destroys the board.
   void Exit();
 
-  // The play screen's handlers. A booster with an empty stock opens the offer (play paused
-  // meanwhile); Hint picks, when its lift ends, the hint group's objects still listed, while
-  // there is room; Time adds 60 s when its clock lands (nothing once the attempt is over); Undo
-  // takes back the latest pick (refused, unspent, while a pick is on its way or a collection runs,
-  // or when its object has left the holder since: that record is dropped). A full-holder revive
-  // drops every undo record. Nothing happens once the attempt is over.
+  // The play screen's handlers. The pause button (and the back key) opens the pause menu
+  // while the attempt runs, and does nothing once it is over. A booster with an empty stock
+  // opens the offer (play paused meanwhile); Hint picks, when its lift ends, the hint group's
+  // objects still listed, while there is room; Time adds 60 s when its clock lands (nothing once
+  // the attempt is over); Undo takes back the latest pick (refused, unspent, while a pick is on its
+  // way or a collection runs, or when its object has left the holder since: that record is
+  // dropped). A full-holder revive drops every undo record. Nothing happens once the attempt is
+  // over.
   void OnPauseTouched();
   void OnBooster(ResourceID type);
 

@@ -291,6 +291,21 @@ TEST_F(GameplayControllerTest, ALossLetsThePickUnderWayFinish) {
   EXPECT_NE(Shown<Game::GameOverUI>("GameOverUI"), nullptr);
 }
 
+// Once the level is won the next one follows by itself: the pause button and the back key
+// open no menu in the wait, which would stay open over the next level's running countdown.
+TEST_F(GameplayControllerTest, NoPauseMenuOnceTheLevelIsWon) {
+  Load({Id(0)}, 100);
+  for (int j = 0; j < 3; ++j) Pick(Id(0));
+  ASSERT_TRUE(StepUntil([&] { return controller->IsOver(); }));
+  Tap("PlayUI", "TopBar/BtnPause");
+  RunFrame();
+  EXPECT_EQ(Shown<Game::PauseUI>("PauseUI"), nullptr);
+  input.Back();
+  RunFrames(2);
+  EXPECT_EQ(Shown<Game::PauseUI>("PauseUI"), nullptr);
+  EXPECT_TRUE(StepUntil([&] { return !completed.empty(); }, 60 * 6));
+}
+
 // The pause button touched within 0.2 s of the level start: the start's resume, still
 // waiting, must not end that pause.
 TEST_F(GameplayControllerTest, APauseCancelsAResumeStillWaiting) {
