@@ -133,7 +133,10 @@ void World::RunDestroys() {
   while (!_destroyQueue.empty() || !_componentDestroyQueue.empty()) {
     auto components = std::move(_componentDestroyQueue);
     _componentDestroyQueue.clear();
-    for (auto [owner, comp] : components) {
+    for (const auto& entry : components) {
+      // Plain names, not a structured binding: the lambdas below capture them.
+      const ObjectId owner = entry.first;
+      Component* comp = entry.second;
       // An owner destroyed meanwhile took the component with it.
       SceneObject* alive = FindById(owner);
       if (!alive || alive->_destroyPending) continue;
