@@ -72,11 +72,11 @@ int Host::DueSteps() {
   return static_cast<int>(due);
 }
 
-bool Host::Step(const BeforeFrame& before, const AfterFrame& after, bool limited) {
+bool Host::Step(const BeforeFrame& before, const AfterFrame& after, bool limited, bool render) {
   if (limited && _options.FrameLimit > 0 && static_cast<int64_t>(_frames) >= _options.FrameLimit)
     return false;
   if (before && !before(_options.FrameTime)) return false;
-  _world.Step(_options.FrameTime);
+  _world.Step(_options.FrameTime, render);
   ++_frames;
   if (after) after();
   return true;
@@ -95,7 +95,9 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
   bool carryOn = true;
   int ran = 0;
   for (int i = 0; i < due; ++i) {
-    if (!Step(before, after, limited)) {
+    // Only the last step of the pass is presented, so only it is drawn: drawing the others
+    // would make a slow frame slower and the next pass owe more steps.
+    if (!Step(before, after, limited, i == due - 1)) {
       carryOn = false;
       break;
     }

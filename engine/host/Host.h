@@ -91,7 +91,7 @@ class Host {
   // One pass of the loop; false when Run must stop (a quit, `before` declined, the limit).
   bool Frame(const BeforeFrame& before, const AfterFrame& after, bool limited);
   // One step of the world with the callbacks around it; false when it did not run.
-  bool Step(const BeforeFrame& before, const AfterFrame& after, bool limited);
+  bool Step(const BeforeFrame& before, const AfterFrame& after, bool limited, bool render = true);
   // Windowed: the number of steps the real time since the last pass holds, clamped.
   int DueSteps();
   Duration StepDuration() const;

@@ -248,7 +248,7 @@ void World::ForEachLiveComponent(F&& f) {
   }
 }
 
-void World::Step(float unscaledDeltaTime) {
+void World::Step(float unscaledDeltaTime, bool render) {
   World* saved = gCurrent;
   gCurrent = this;
   if (unscaledDeltaTime < 0) unscaledDeltaTime = 0;
@@ -277,7 +277,8 @@ void World::Step(float unscaledDeltaTime) {
   ForEachLiveComponent([](Component* c) {
     if (c->_started) Guarded(c, "LateUpdate", [&] { c->LateUpdate(); });
   });
-  for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnRender();
+  if (render)
+    for (size_t i = 0; i < _systems.size(); ++i) _systems[i]->OnRender();
   _routines.TickEndOfFrame();
   RunDestroys();
   gCurrent = saved ? saved : this;

@@ -69,8 +69,9 @@ class World {
   void BeginConstruction(SceneObject* root);
   void EndConstruction(SceneObject* root);
 
-  // Runs one frame of `unscaledDeltaTime` real seconds.
-  void Step(float unscaledDeltaTime);
+  // Runs one frame of `unscaledDeltaTime` real seconds. `render` false leaves out the systems'
+  // OnRender: a host catching up several steps before one present draws only the last.
+  void Step(float unscaledDeltaTime, bool render = true);
 
   TimeState& GetTime() { return _time; }
   const TimeState& GetTime() const { return _time; }

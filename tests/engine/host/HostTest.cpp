@@ -9,6 +9,7 @@
 #include "engine/host/HostClock.h"
 #include "engine/host/HostWindow.h"
 #include "engine/scene/World.h"
+#include "engine/scene/WorldSystem.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -254,6 +255,35 @@ TEST_F(HostTest, AStallAdvancesTheWorldAtMostTheClampAndIsNotCaughtUpLater) {
       EXPECT_EQ(window.Pumps[i] - window.Pumps[i - 1], 1u) << "pass " << i;
     EXPECT_NEAR(static_cast<double>(windowed.FramesRun()), 9 + row.stepsAfterStall + 30, 1.5);
   }
+}
+
+// Counts the world's render passes.
+class RenderCounter : public engine::WorldSystem {
+ public:
+  explicit RenderCounter(engine::World&) {}
+  void OnRender() override { ++Renders; }
+  int Renders = 0;
+};
+
+// A pass that catches up several steps presents one picture, so it draws one: drawing every
+// step would make a slow frame slower still, and the next pass owe more.
+TEST_F(HostTest, APassThatCatchesUpDrawsOnlyTheStepItPresents) {
+  engine::World w;
+  SimulatedClock clock;
+  FakeWindow window;
+  window.FrameCount = &w.GetTime().FrameCount;
+  window.Clock = &clock;
+  window.VsyncPeriod = Hz(60);
+  window.StallAtPump = 10;
+  window.Stall = std::chrono::milliseconds(50);
+  HostOptions options;
+  options.Clock = &clock;
+  Host windowed(w, window, options);
+  auto& counter = w.System<RenderCounter>();
+  windowed.Run([&](float) { return window.Pumps.size() < 20; });
+  ASSERT_GE(window.Pumps[10] - window.Pumps[9], 3u) << "the stalled pass catches up";
+  EXPECT_GT(windowed.FramesRun(), window.Presents.size());
+  EXPECT_EQ(static_cast<size_t>(counter.Renders), window.Presents.size());
 }
 
 TEST_F(HostTest, AQuitFromTheWindowsEventsStopsTheFrameBeforeItsStep) {
