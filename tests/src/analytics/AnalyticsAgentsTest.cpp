@@ -14,7 +14,7 @@
 #include "src/analytics/FacebookAnalyticsAgent.h"
 #include "src/analytics/FirebaseAnalyticsAgent.h"
 #include "src/analytics/UAAnalyticsAgent.h"
-#include "tests/src/analytics/ScriptedMainAppService.h"
+#include "tests/src/services/ScriptedAppService.h"
 
 namespace analytics_test {
 namespace {
@@ -68,7 +68,7 @@ class FirebaseAgentTest : public ::testing::Test {
   }
 
   engine::RoutineScheduler scheduler;
-  ScriptedMainAppService app{scheduler};
+  services_test::ScriptedAppService app{scheduler};
   sdk::SdkLog log;
   sdk::FirebaseAnalytics firebase{sdk::SdkSettings(), log};
   std::unique_ptr<FirebaseAnalyticsAgent> agent;
@@ -171,7 +171,7 @@ TEST_F(FirebaseAgentTest, AdAndRevenueCallsSendNothing) {
 
 TEST(FirebaseAgentLifeTest, DestroyingTheAgentStopsItsFlushRoutine) {
   engine::RoutineScheduler scheduler;
-  ScriptedMainAppService app{scheduler};
+  services_test::ScriptedAppService app{scheduler};
   app.FirebaseReady = false;
   sdk::SdkLog log;
   sdk::FirebaseAnalytics firebase{sdk::SdkSettings(), log};
@@ -193,7 +193,7 @@ TEST(FacebookAgentTest, InitialisationContinuesOnTheMainThread) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     engine::RoutineScheduler scheduler;
-    ScriptedMainAppService app{scheduler};
+    services_test::ScriptedAppService app{scheduler};
     sdk::SdkLog log;
     sdk::FacebookSdk facebook(
         sdk::SdkSettings(nlohmann::json{{"facebook", {{"init", row.init}, {"init_after_ms", 0}}}}),
@@ -215,7 +215,7 @@ TEST(FacebookAgentTest, InitialisationContinuesOnTheMainThread) {
 
 TEST(FacebookAgentTest, AnAnswerAfterTheAgentDiedIsDropped) {
   engine::RoutineScheduler scheduler;
-  ScriptedMainAppService app{scheduler};
+  services_test::ScriptedAppService app{scheduler};
   sdk::SdkLog log;
   sdk::FacebookSdk facebook(sdk::SdkSettings(nlohmann::json{{"facebook", {{"init_after_ms", 0}}}}),
                             log);

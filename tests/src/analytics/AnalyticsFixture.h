@@ -17,7 +17,7 @@
 #include "src/analytics/AnalyticsManager.h"
 #include "tests/src/analytics/ScriptedAnalyticsAgent.h"
 #include "tests/src/analytics/ScriptedDeviceInfo.h"
-#include "tests/src/analytics/ScriptedMainAppService.h"
+#include "tests/src/services/ScriptedAppService.h"
 
 namespace analytics_test {
 
@@ -129,7 +129,7 @@ class AnalyticsFixture : public ::testing::Test {
   std::shared_ptr<engine::FakeClock> clock;
   std::unique_ptr<engine::Preferences> prefs;
   engine::RoutineScheduler scheduler;
-  ScriptedMainAppService app{scheduler};
+  services_test::ScriptedAppService app{scheduler};
   ScriptedDeviceInfo device;
   sdk::SdkLog log;
   std::unique_ptr<sdk::FirebaseAnalytics> firebase;

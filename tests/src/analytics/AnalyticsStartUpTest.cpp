@@ -24,8 +24,8 @@ using Strings = std::vector<std::string>;
 // subscription that starts the remote fetch, Start; then the game flow's gameplay events
 // over the manager. Firebase answers a few frames later.
 TEST_F(AnalyticsFixture, StartUpReachesFirebaseInOrderOnceItIsReady) {
-  const sdk::SdkSettings settings(
-      nlohmann::json{{"facebook", {{"init_after_ms", 0}}}, {"advertising_id", {{"answer_after_ms", 0}}}});
+  const sdk::SdkSettings settings(nlohmann::json{{"facebook", {{"init_after_ms", 0}}},
+                                                 {"advertising_id", {{"answer_after_ms", 0}}}});
   sdk::AdvertisingId advertisingId(settings, log);
   sdk::FacebookSdk facebook(settings, log);
   firebase = std::make_unique<sdk::FirebaseAnalytics>(settings, log);

@@ -8,7 +8,7 @@
 #include "sdk/advertising/AdvertisingId.h"
 #include "src/analytics/PlatformDeviceInfo.h"
 #include "tests/src/analytics/AnalyticsFixture.h"
-#include "tests/src/analytics/ScriptedMainAppService.h"
+#include "tests/src/services/ScriptedAppService.h"
 
 namespace analytics_test {
 namespace {
@@ -17,13 +17,13 @@ using Velmoth::GameOps::AdvertisingIdAnswer;
 using Velmoth::GameOps::PlatformDeviceInfo;
 
 sdk::SdkSettings AnswerSettings(const char* answer) {
-  return sdk::SdkSettings(
-      nlohmann::json{{"advertising_id", {{"answer", answer}, {"id", "id-7"}, {"answer_after_ms", 0}}}});
+  return sdk::SdkSettings(nlohmann::json{
+      {"advertising_id", {{"answer", answer}, {"id", "id-7"}, {"answer_after_ms", 0}}}});
 }
 
 TEST(PlatformDeviceInfoTest, TheAdvertisingIdAnswerContinuesOnTheMainThread) {
   engine::RoutineScheduler scheduler;
-  ScriptedMainAppService app{scheduler};
+  services_test::ScriptedAppService app{scheduler};
   sdk::SdkLog log;
   sdk::AdvertisingId client(AnswerSettings("limited"), log);
   PlatformDeviceInfo info(app, client, "2.0.1", [] {
@@ -49,7 +49,7 @@ TEST(PlatformDeviceInfoTest, TheAdvertisingIdAnswerContinuesOnTheMainThread) {
 
 TEST(PlatformDeviceInfoTest, AnAnswerAfterItDiedIsDroppedAndNoMetricsSourceMeansNone) {
   engine::RoutineScheduler scheduler;
-  ScriptedMainAppService app{scheduler};
+  services_test::ScriptedAppService app{scheduler};
   sdk::SdkLog log;
   sdk::AdvertisingId client(AnswerSettings("id"), log);
   int answers = 0;

@@ -15,7 +15,8 @@ namespace services_test {
 
 // The app host as the services see it, for tests: routines run on a scheduler the test
 // ticks, RunOnMainThread queues work that the test drains (as the frame loop does), and
-// ShouldApplyFetchedConfigs is counted together with the thread it ran on.
+// ShouldApplyFetchedConfigs is counted together with the thread it ran on; the test raises
+// the host's pause, quit and date-change notifications itself.
 class ScriptedAppService : public Velmoth::GameOps::IMainAppService {
  public:
   explicit ScriptedAppService(engine::RoutineScheduler& scheduler)
@@ -52,6 +53,11 @@ class ScriptedAppService : public Velmoth::GameOps::IMainAppService {
     if (std::this_thread::get_id() != _mainThread) ++AppliedOffMainThread;
   }
 
+  // The host's notifications, raised by the test.
+  void Pause(bool paused) { _paused.Invoke(paused); }
+  void Quit() { _quit.Invoke(); }
+  void DateChanged() { _date.Invoke(); }
+  size_t Subscribers() const { return _paused.Count() + _quit.Count() + _date.Count(); }
   size_t RunningRoutines() const { return _owner.RunningRoutineCount(); }
 
   engine::MainThreadQueue Queue;
