@@ -12,6 +12,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
+#include "sdk/common/SdkStateFile.h"
 #include "sdk/firebase/FileRemoteConfigSource.h"
 
 namespace sdk {
@@ -438,11 +439,7 @@ void FirebaseRemoteConfig::LoadActive() {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   auto damaged = [&](std::string_view why) {
-    std::filesystem::path aside = file;
-    aside += ".damaged";
-    std::filesystem::rename(file, aside, ec);
-    engine::Log::Error("remote_config: {} {}; moved to {}, no activated values", file.string(), why,
-                       ec ? std::string("(could not be moved)") : aside.string());
+    SdkStateFile::MoveAside(file, "remote_config", why, "no activated values");
   };
   auto text = engine::ReadTextFile(file, FileRemoteConfigSource::kMaxBytes);
   if (!text) {
@@ -470,19 +467,9 @@ void FirebaseRemoteConfig::LoadActive() {
 
 void FirebaseRemoteConfig::SaveActiveLocked() {
   if (!_persist) return;
-  std::error_code ec;
-  std::filesystem::create_directories(_dataFolder, ec);
   const std::filesystem::path file = _dataFolder / kActiveFileName;
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  json root = {{"fetch_time", _activeFetchTime}, {"values", ValuesJson(_active)}};
-  const std::string text = root.dump(1, ' ', false, json::error_handler_t::replace);
-  std::FILE* out = std::fopen(temp.c_str(), "we");
-  bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out && std::fclose(out) != 0) written = false;
-  if (written) std::filesystem::rename(temp, file, ec);
-  if (!written || ec) {
-    std::filesystem::remove(temp, ec);
+  const json root = {{"fetch_time", _activeFetchTime}, {"values", ValuesJson(_active)}};
+  if (!SdkStateFile::Write(file, root)) {
     engine::Log::Warning("remote_config: cannot keep activated values in {}; they last this run",
                          file.string());
   }

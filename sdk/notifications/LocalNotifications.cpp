@@ -8,6 +8,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
+#include "sdk/common/SdkStateFile.h"
 
 namespace sdk {
 
@@ -175,11 +176,7 @@ void LocalNotifications::LoadLocked() {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return;
   auto damaged = [&](std::string_view why) {
-    std::filesystem::path aside = file;
-    aside += ".damaged";
-    std::filesystem::rename(file, aside, ec);
-    engine::Log::Error("local_notifications: {} {}; moved to {}, nothing scheduled", file.string(),
-                       why, ec ? std::string("(could not be moved)") : aside.string());
+    SdkStateFile::MoveAside(file, "local_notifications", why, "nothing scheduled");
   };
   auto text = engine::ReadTextFile(file, kMaxFileBytes);
   if (!text) {
@@ -280,22 +277,12 @@ void LocalNotifications::LoadLocked() {
 
 void LocalNotifications::SaveLocked() {
   if (!_persist) return;
-  std::error_code ec;
-  std::filesystem::create_directories(_dataFolder, ec);
   const std::filesystem::path file = _dataFolder / kFileName;
-  std::filesystem::path temp = file;
-  temp += ".tmp";
   json channels = json::array(), scheduled = json::array();
   for (const auto& c : _channels) channels.push_back(ChannelJson(c));
   for (const auto& n : _scheduled) scheduled.push_back(NoticeJson(n));
   const json root = {{"next_id", _nextId}, {"channels", channels}, {"scheduled", scheduled}};
-  const std::string text = root.dump(1, ' ', false, json::error_handler_t::replace);
-  std::FILE* out = std::fopen(temp.c_str(), "we");
-  bool written = out != nullptr && std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (out && std::fclose(out) != 0) written = false;
-  if (written) std::filesystem::rename(temp, file, ec);
-  if (!written || ec) {
-    std::filesystem::remove(temp, ec);
+  if (!SdkStateFile::Write(file, root)) {
     engine::Log::Warning("local_notifications: cannot keep notices in {}; they last this run",
                          file.string());
   }
