@@ -12,7 +12,7 @@ SOAK_SEEDS ?= 100
 SOAK_ATTEMPTS ?= 30
 SOAK_JOBS ?= 3
 
-.PHONY: setup build run test test-release bench soak fuzz fuzz-build format clean
+.PHONY: setup build run test test-release test-tsan bench soak fuzz fuzz-build format clean
 
 setup:
 	@scripts/setup.sh
@@ -48,6 +48,10 @@ fuzz: fuzz-build
 test: setup $(ASAN_BUILD)/build.ninja fuzz-build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	VELMOTH_FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) scripts/run-tests.sh $(ASAN_BUILD)
+
+# The tests of code that runs on threads, under ThreadSanitizer (a build of its own).
+test-tsan: setup
+	JOBS=$(JOBS) scripts/run-tsan.sh build/tsan
 
 test-release: build
 	scripts/run-tests.sh $(BUILD)

@@ -28,6 +28,11 @@ if(VELMOTH_SANITIZE)
     -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
   target_link_options(velmoth_options INTERFACE -fsanitize=address,undefined,float-cast-overflow)
 endif()
+# ThreadSanitizer cannot be combined with AddressSanitizer: a build of its own.
+if(VELMOTH_TSAN)
+  target_compile_options(velmoth_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(velmoth_options INTERFACE -fsanitize=thread)
+endif()
 # Fuzz builds (clang): every library is instrumented for libFuzzer; the fuzz targets link
 # libFuzzer's main themselves.
 if(VELMOTH_FUZZ)

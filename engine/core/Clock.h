@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 
@@ -24,20 +25,23 @@ class SystemClock : public IClock {
   std::chrono::seconds LocalOffset() const override;
 };
 
-// A clock that stands still until told to move; for tests.
+// A clock that stands still until told to move; for tests. Workers may read it while the
+// test moves it (an SDK stand-in stamping its log), so its readings are atomic.
 class FakeClock : public IClock {
  public:
   explicit FakeClock(TimePoint utc = TimePoint{}, std::chrono::seconds offset = {})
-      : _utc(utc), _offset(offset) {}
-  TimePoint UtcNow() const override { return _utc; }
-  std::chrono::seconds LocalOffset() const override { return _offset; }
-  void SetUtc(TimePoint utc) { _utc = utc; }
-  void Advance(std::chrono::system_clock::duration d) { _utc += d; }
-  void SetLocalOffset(std::chrono::seconds offset) { _offset = offset; }
+      : _utc(utc.time_since_epoch().count()), _offset(offset.count()) {}
+  TimePoint UtcNow() const override { return TimePoint(TimePoint::duration(_utc.load())); }
+  std::chrono::seconds LocalOffset() const override { return std::chrono::seconds(_offset.load()); }
+  void SetUtc(TimePoint utc) { _utc = utc.time_since_epoch().count(); }
+  void Advance(std::chrono::system_clock::duration d) {
+    _utc += std::chrono::duration_cast<TimePoint::duration>(d).count();
+  }
+  void SetLocalOffset(std::chrono::seconds offset) { _offset = offset.count(); }
 
  private:
-  TimePoint _utc;
-  std::chrono::seconds _offset;
+  std::atomic<TimePoint::rep> _utc;
+  std::atomic<std::chrono::seconds::rep> _offset;
 };
 
 // The process-wide clock. Main thread and workers may read it; replace it only in set-up.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,10 @@ class Event {
 };
 
 // An event whose listener list may be changed from any thread. Each change builds a new
-// list and swaps it in with compare-and-swap, so Invoke never locks and never sees a
-// half-changed list. Invoke runs on the caller's thread.
+// list and swaps it in under a small lock; Invoke holds that lock only to take the current
+// list, then calls the listeners unlocked on the caller's thread, so a listener may change
+// the event and Invoke never sees a half-changed list. (A plain mutex rather than
+// std::atomic<std::shared_ptr>, whose libstdc++ 12 lock bit ThreadSanitizer cannot follow.)
 template <class... Args>
 class ConcurrentEvent {
  public:
@@ -76,12 +79,12 @@ class ConcurrentEvent {
   }
 
   size_t Count() const {
-    auto list = _listeners.load();
+    auto list = Current();
     return list ? list->size() : 0;
   }
 
   void Invoke(Args... args) const {
-    auto snapshot = _listeners.load();
+    auto snapshot = Current();
     if (!snapshot) return;
     for (const auto& entry : *snapshot) entry.second(args...);
   }
@@ -89,18 +92,21 @@ class ConcurrentEvent {
  private:
   using List = std::vector<std::pair<ListenerId, Listener>>;
 
-  template <class Change>
-  void Replace(Change&& change) {
-    auto current = _listeners.load();
-    while (true) {
-      auto next = std::make_shared<List>(current ? *current : List{});
-      change(*next);
-      std::shared_ptr<const List> desired = std::move(next);
-      if (_listeners.compare_exchange_weak(current, desired)) return;
-    }
+  std::shared_ptr<const List> Current() const {
+    std::lock_guard lock(_mutex);
+    return _listeners;
   }
 
-  std::atomic<std::shared_ptr<const List>> _listeners;
+  template <class Change>
+  void Replace(Change&& change) {
+    std::lock_guard lock(_mutex);
+    auto next = std::make_shared<List>(_listeners ? *_listeners : List{});
+    change(*next);
+    _listeners = std::move(next);
+  }
+
+  mutable std::mutex _mutex;
+  std::shared_ptr<const List> _listeners;
   std::atomic<ListenerId> _nextId{0};
 };
 
