@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The test runner names a test that passed only on its second run and fails the suite for
-# it; a suite whose tests all pass at once exits 0 and names nothing.
+# The test runner runs each test once: a test that fails on its first run (and would pass on
+# a second) fails the suite and is named; a suite whose tests all pass exits 0.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
@@ -26,8 +26,10 @@ failures=0
 make_project "$work/flaky" 1
 out=$(VELMOTH_NO_XVFB=1 "$root/scripts/run-tests.sh" "$work/flaky/build" 2>&1)
 code=$?
-if [ "$code" -eq 0 ] || ! grep -q "Planted.FailsOnce  (FLAKY" <<<"$out"; then
-  echo "FAIL: a test that passed on its second run was not named and failed (exit $code):"
+# Failed, named among the failures, and not run again (a second run would pass it).
+if [ "$code" -eq 0 ] || ! grep -q "The following tests FAILED" <<<"$out" ||
+  ! grep -q "Planted.FailsOnce (Failed)" <<<"$out" || grep -q "Planted.FailsOnce .*Passed" <<<"$out"; then
+  echo "FAIL: a test that failed on its first run did not fail the suite (exit $code):"
   echo "$out"
   failures=$((failures + 1))
 fi
@@ -35,7 +37,7 @@ fi
 make_project "$work/steady" 0
 out=$(VELMOTH_NO_XVFB=1 "$root/scripts/run-tests.sh" "$work/steady/build" 2>&1)
 code=$?
-if [ "$code" -ne 0 ] || grep -q "second run" <<<"$out"; then
+if [ "$code" -ne 0 ] || grep -q "FAILED" <<<"$out"; then
   echo "FAIL: a suite that passes at once was reported (exit $code):"
   echo "$out"
   failures=$((failures + 1))
