@@ -17,6 +17,7 @@
 
 #include "engine/routine/RoutineOwner.h"
 #include "engine/web/WebUrl.h"
+#include "tests/engine/web/LocalHttpServer.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -120,19 +121,19 @@ class LocalServer {
   // `redirectTarget`: where /redirect points.
   explicit LocalServer(std::string redirectTarget = "")
       : _redirectTarget(std::move(redirectTarget)) {
-    _server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/hello", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("world", "text/plain");
     });
-    _server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) {
       res.status = 404;
       res.set_content("nope", "text/plain");
     });
     // Answers only once the test lets it go.
-    _server.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
       Pause(10s);
       res.set_content("late", "text/plain");
     });
-    _server.Get("/redirect", [this](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/redirect", [this](const httplib::Request&, httplib::Response& res) {
       res.set_redirect(_redirectTarget);
     });
     // A chunked body of `count` bytes, one every `gap`.
@@ -149,10 +150,10 @@ class LocalServer {
             });
       };
     };
-    _server.Get("/trickle", trickle(100, 50ms));
-    _server.Get("/slow", trickle(5, 50ms));
+    _server.Routes().Get("/trickle", trickle(100, 50ms));
+    _server.Routes().Get("/slow", trickle(5, 50ms));
     // Promises ten bytes, sends one and then nothing until released.
-    _server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(10, "application/octet-stream",
                                [this](size_t offset, size_t, httplib::DataSink& sink) {
                                  if (offset > 0) {
@@ -163,7 +164,7 @@ class LocalServer {
                                });
     });
     // A chunked body that goes on until the client stops reading (or kEndlessCap).
-    _server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
       _endlessSent = 0;
       _endlessOver = false;
       res.set_chunked_content_provider(
@@ -180,33 +181,20 @@ class LocalServer {
           },
           [this](bool) { _endlessOver = true; });
     });
-    _server.Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    _server.Routes().Get(R"(/size/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(std::string(std::stoul(req.matches[1]), 'a'), "application/octet-stream");
     });
-    _server.Get(R"(/gzip/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+    _server.Routes().Get(R"(/gzip/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(GzipOfZeros(std::stoul(req.matches[1])), "application/octet-stream");
     });
-    _server.Get("/bomb", [this](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/bomb", [this](const httplib::Request&, httplib::Response& res) {
       res.set_header("Content-Encoding", "gzip");
       res.set_content(Bomb(), "application/octet-stream");
     });
-    _port = _server.bind_to_any_port("127.0.0.1");
-    _thread = std::thread([this] { _server.listen_after_bind(); });
-    while (!_server.is_running()) std::this_thread::sleep_for(1ms);
+    _server.Start();
   }
-  ~LocalServer() {
-    {
-      std::lock_guard lock(_mutex);
-      _released = true;
-    }
-    _release.notify_all();
-    _server.stop();
-    _thread.join();
-  }
-  std::string Url(const char* path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
-  }
+  std::string Url(const char* path) const { return _server.Url(path); }
   // The gzip bomb /bomb serves, made once.
   static const std::string& Bomb() {
     static const std::string bomb = GzipOfZeros(kBombZeros);
@@ -223,20 +211,13 @@ class LocalServer {
 
  private:
   // Waits `time` or until the server goes; true when it goes.
-  bool Pause(std::chrono::milliseconds time) {
-    std::unique_lock lock(_mutex);
-    return _release.wait_for(lock, time, [this] { return _released; });
-  }
+  bool Pause(std::chrono::milliseconds time) { return _server.Pause(time); }
 
-  httplib::Server _server;
   std::string _redirectTarget;
-  std::thread _thread;
-  int _port = 0;
-  std::mutex _mutex;
-  std::condition_variable _release;
-  bool _released = false;
   std::atomic<size_t> _endlessSent{0};
   std::atomic<bool> _endlessOver{false};
+  // Last: it goes first, so no handler runs on the state above once it is gone.
+  testing_support::LocalHttpServer _server;
 };
 
 // A port nobody listens on: bound once, then freed.

@@ -14,6 +14,7 @@
 #include "sdk/common/SdkSettings.h"
 #include "sdk/firebase/FirebaseRemoteConfig.h"
 #include "src/services/WebRemoteConfigSource.h"
+#include "tests/engine/web/LocalHttpServer.h"
 
 namespace services_test {
 namespace {
@@ -27,38 +28,19 @@ using sdk::LastFetchStatus;
 class ValuesServer {
  public:
   ValuesServer() {
-    _server.Get("/values", [](const httplib::Request&, httplib::Response& res) {
+    _server.Routes().Get("/values", [](const httplib::Request&, httplib::Response& res) {
       res.set_content(R"({"entries": {"banner_ad_id": "from-the-web"}})", "application/json");
     });
-    _server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
-      std::unique_lock lock(_mutex);
-      _release.wait_for(lock, 20s, [this] { return _released; });
+    _server.Routes().Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+      _server.Pause(20s);
       res.set_content("{}", "application/json");
     });
-    _port = _server.bind_to_any_port("127.0.0.1");
-    _thread = std::thread([this] { _server.listen_after_bind(); });
-    while (!_server.is_running()) std::this_thread::sleep_for(1ms);
+    _server.Start();
   }
-  ~ValuesServer() {
-    {
-      std::lock_guard lock(_mutex);
-      _released = true;
-    }
-    _release.notify_all();
-    _server.stop();
-    _thread.join();
-  }
-  std::string Url(const char* path) const {
-    return "http://127.0.0.1:" + std::to_string(_port) + path;
-  }
+  std::string Url(const char* path) const { return _server.Url(path); }
 
  private:
-  httplib::Server _server;
-  std::thread _thread;
-  int _port = 0;
-  std::mutex _mutex;
-  std::condition_variable _release;
-  bool _released = false;
+  testing_support::LocalHttpServer _server;
 };
 
 class WebRemoteConfigSourceTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "engine/routine/RoutineOwner.h"
 #include "engine/web/WebUrl.h"
 #include "src/services/AppConfigs.h"
+#include "tests/engine/web/LocalHttpServer.h"
 #include "tests/support/WorldFixture.h"
 
 namespace {
@@ -27,27 +28,21 @@ using Game::WebDateTime;
 class TimeServer {
  public:
   TimeServer() {
-    _server.Get("/UnixTime/tounixtimestamp",
-                [this](const httplib::Request& req, httplib::Response& res) {
-                  std::unique_lock lock(_mutex);
-                  ++_requests;
-                  _datetime = req.get_param_value("datetime");
-                  if (_hang) _release.wait_for(lock, 20s, [this] { return _released; });
-                  res.status = _status;
-                  res.set_content(_body, "application/json");
-                });
-    _port = _server.bind_to_any_port("127.0.0.1");
-    _thread = std::thread([this] { _server.listen_after_bind(); });
-    while (!_server.is_running()) std::this_thread::sleep_for(1ms);
-  }
-  ~TimeServer() {
-    {
-      std::lock_guard lock(_mutex);
-      _released = true;
-    }
-    _release.notify_all();
-    _server.stop();
-    _thread.join();
+    _server.Routes().Get("/UnixTime/tounixtimestamp",
+                         [this](const httplib::Request& req, httplib::Response& res) {
+                           bool hang = false;
+                           {
+                             std::lock_guard lock(_mutex);
+                             ++_requests;
+                             _datetime = req.get_param_value("datetime");
+                             hang = _hang;
+                           }
+                           if (hang) _server.Pause(20s);
+                           std::lock_guard lock(_mutex);
+                           res.status = _status;
+                           res.set_content(_body, "application/json");
+                         });
+    _server.Start();
   }
 
   void Answer(int status, std::string body) {
@@ -59,7 +54,7 @@ class TimeServer {
     std::lock_guard lock(_mutex);
     _hang = true;
   }
-  std::string Address() const { return "http://127.0.0.1:" + std::to_string(_port) + "/"; }
+  std::string Address() const { return _server.Url("/"); }
   int Requests() {
     std::lock_guard lock(_mutex);
     return _requests;
@@ -70,17 +65,14 @@ class TimeServer {
   }
 
  private:
-  httplib::Server _server;
-  std::thread _thread;
-  int _port = 0;
   std::mutex _mutex;
-  std::condition_variable _release;
   bool _hang = false;
-  bool _released = false;
   int _status = 200;
   std::string _body;
   int _requests = 0;
   std::string _datetime;
+  // Last: it goes first, so no handler runs on the state above once it is gone.
+  testing_support::LocalHttpServer _server;
 };
 
 // The device clock stands still (the fixture's fake clock) except for the quarter second the
