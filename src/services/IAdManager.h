@@ -7,7 +7,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
-#include "src/ads/PollFullscreenAdErrorCode.h"
+#include "src/services/PollFullscreenAdErrorCode.h"
 
 namespace Velmoth::GameOps {
 
