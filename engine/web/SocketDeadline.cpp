@@ -28,11 +28,25 @@ void SocketDeadline::Adopt(int socket) {
   if (_cut) ::shutdown(copy, SHUT_RDWR);
 }
 
+void SocketDeadline::Cut() {
+  std::lock_guard lock(_mutex);
+  if (_cut) return;
+  if (_cut) return;
+  _cut = true;
+  for (int socket : _sockets) ::shutdown(socket, SHUT_RDWR);
+}
+
+bool SocketDeadline::IsCut() const {
+  std::lock_guard lock(_mutex);
+  return _cut;
+}
+
 void SocketDeadline::Watch() {
   std::unique_lock lock(_mutex);
   if (_wake.wait_until(lock, _deadline, [this] { return _finished; })) return;
   // Shutting a socket down wakes whoever waits on it; the request's client then sees a
   // closed connection and returns.
+  if (_cut) return;
   _cut = true;
   for (int socket : _sockets) ::shutdown(socket, SHUT_RDWR);
 }

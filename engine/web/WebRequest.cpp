@@ -46,6 +46,19 @@ void Perform(const WebUrl& url, const WebRequest::Options& options,
              const std::string& shownUrl) {
   try {
     SocketDeadline watch(deadline);
+    // Cancel cuts the watch from now until it goes out of scope below.
+    struct Registration {
+      WebRequest::State& state;
+      Registration(WebRequest::State& s, SocketDeadline& w) : state(s) {
+        std::lock_guard lock(state.CancelMutex);
+        if (state.Cancelled) w.Cut();
+        state.Watch = &w;
+      }
+      ~Registration() {
+        std::lock_guard lock(state.CancelMutex);
+        state.Watch = nullptr;
+      }
+    } registration(state, watch);
     bool tooLarge = false;
     std::string body;
     httplib::Result result = [&] {
@@ -64,12 +77,14 @@ void Perform(const WebUrl& url, const WebRequest::Options& options,
           tooLarge = true;
           return false;
         }
-        if (watch.Expired()) return false;
+        if (watch.Expired() || watch.IsCut()) return false;
         body.append(data, size);
         return true;
       });
     }();
-    if (result) {
+    if (watch.IsCut() && !watch.Expired()) {
+      state.Error = fmt::format("GET {} failed: cancelled", shownUrl);
+    } else if (result) {
       state.Code = result->status;
       state.Body = std::move(body);
       if (state.Code < 200 || state.Code > 299) state.Error = fmt::format("HTTP {}", state.Code);
@@ -115,6 +130,12 @@ std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url, Options opti
     state->Done.store(true, std::memory_order_release);
   }
   return request;
+}
+
+void WebRequest::Cancel() {
+  std::lock_guard lock(_state->CancelMutex);
+  _state->Cancelled = true;
+  if (_state->Watch) _state->Watch->Cut();
 }
 
 const std::string& WebRequest::Error() const {

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/routine/Routine.h"
 
 namespace engine {
+
+class SocketDeadline;
 
 // One HTTP GET, performed on a background thread. Made on the main thread by Get(), which
 // returns at once; the game polls IsDone() or, in a routine, `co_await request->Wait()`
@@ -52,11 +55,21 @@ class WebRequest {
   // An awaiter for routines that waits (checked once per frame) until the request is done.
   Until Wait() const;
 
+  // Gives the request up: its sockets are shut down at once, so the worker leaves the
+  // transfer promptly and the request is done with the error "... failed: cancelled" (a
+  // request already done keeps its result). Any thread. Whoever must know the worker has
+  // left the HTTP library (a process about to end) cancels, then waits for IsDone().
+  void Cancel();
+
   struct State {
     std::atomic<bool> Done{false};
     std::string Error;
     int Code = 0;
     std::string Body;
+    // The worker's deadline watch while the transfer runs, so Cancel can cut it.
+    std::mutex CancelMutex;
+    bool Cancelled = false;
+    SocketDeadline* Watch = nullptr;
   };
 
  private:

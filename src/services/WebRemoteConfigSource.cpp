@@ -22,7 +22,14 @@ engine::Result<std::string> WebRemoteConfigSource::Read() {
   auto request = engine::WebRequest::Get(_url, options);
   // The request ends by its deadline at the latest; polling keeps Cancel prompt.
   while (!request->IsDone()) {
-    if (_cancelled) return engine::Result<std::string>::Fail(Describe() + ": cancelled");
+    if (_cancelled) {
+      // Cutting the request's sockets ends its worker's transfer at once. Waiting for that
+      // keeps the worker from still being inside the HTTP library when the stand-in, and
+      // maybe the process, goes on to end (its exit tears down the library's statics).
+      request->Cancel();
+      while (!request->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return engine::Result<std::string>::Fail(Describe() + ": cancelled");
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   if (!request->Succeeded())

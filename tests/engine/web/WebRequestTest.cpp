@@ -414,6 +414,39 @@ TEST_F(WebRoutineTest, RoutineResumesOnTheMainThreadAfterTheAnswer) {
   EXPECT_EQ(body, "world");
 }
 
+TEST(WebRequestTest, CancelEndsARunningRequestAtOnceAndKeepsAFinishedOne) {
+  LocalServer server;
+  struct Row {
+    const char* name;
+    const char* path;
+    std::chrono::milliseconds before;  // wait before cancelling
+  };
+  const Row rows[] = {
+      {"headers never come", "/hang", 100ms},
+      {"body stalls after its first byte", "/stall", 100ms},
+      {"cancelled as it starts", "/hang", 0ms},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto request = engine::WebRequest::Get(server.Url(row.path), {.Timeout = 10s});
+    std::this_thread::sleep_for(row.before);
+    const auto start = std::chrono::steady_clock::now();
+    request->Cancel();
+    ASSERT_TRUE(WaitDone(*request, 2s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "not the read timeout";
+    EXPECT_FALSE(request->Succeeded());
+    EXPECT_EQ(request->ResponseCode(), 0);
+    EXPECT_EQ(request->Error(), "GET " + server.Url(row.path) + " failed: cancelled");
+    EXPECT_EQ(request->Text(), "");
+  }
+
+  auto done = engine::WebRequest::Get(server.Url("/hello"));
+  ASSERT_TRUE(WaitDone(*done));
+  done->Cancel();
+  EXPECT_TRUE(done->Succeeded());
+  EXPECT_EQ(done->Text(), "world");
+}
+
 TEST(WebRequestTest, DroppingARunningRequestIsSafe) {
   LocalServer server;
   std::weak_ptr<engine::WebRequest> weak;
