@@ -6,14 +6,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/AbsentAdPlacements.h"
+#include "app/AppServices.h"
+#include "app/EventsCommand.h"
 #include "app/LaterBoosterOffer.h"
-#include "app/LocalGameplayEvents.h"
+#include "app/NoticeToast.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/Log.h"
@@ -41,6 +44,12 @@ namespace {
 
 // Headless runs without a frame limit or script stop after this many frames (10 s).
 constexpr int64_t kDefaultHeadlessFrames = 600;
+
+// The build's version, set by the build (app/CMakeLists.txt).
+#ifndef VELMOTH_VERSION
+#define VELMOTH_VERSION "0.0.0"
+#endif
+constexpr const char* kAppVersion = VELMOTH_VERSION;
 
 // Writes the last drawn frame; without graphics a blank picture of the screen size, as
 // captures give headless.
@@ -81,10 +90,18 @@ std::string PlayLine(const LevelPlayFlow& flow) {
                                     : "");
 }
 
+// Where the SDK stand-ins keep their settings, log and state: beside the preferences file;
+// a store that has no file (no data folder) puts them in the temporary folder.
+std::filesystem::path DataFolder(const engine::Preferences& prefs) {
+  if (!prefs.File().empty()) return std::filesystem::path(prefs.File()).parent_path();
+  return std::filesystem::temp_directory_path() / "velmoth";
+}
+
 }  // namespace
 
 int RunLevelProgram(const char* program, int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && IsServiceCommand(args[0])) return RunServiceCommand(program, args);
   auto parsed = ParseAppOptions(args);
   if (!parsed) {
     std::fprintf(stderr, "%s: %s\n%s", program, parsed.ErrorMessage().c_str(), AppUsage());
@@ -157,14 +174,24 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", program, scene.ErrorMessage().c_str());
     return 1;
   }
-  // Declared after the world and so destroyed before it.
+  // Declared after the world and so destroyed before it; the store outlives the services,
+  // which end the app host (and the analytics that write to the store) first.
+  engine::Preferences prefs;
+  const std::filesystem::path dataFolder = DataFolder(prefs);
+  NoticeToast* toast = NoticeToast::Create(world);
+  AppServices services(world, {dataFolder, kAppVersion, toast});
+  if (auto started = services.Start(prefs); !started) {
+    std::fprintf(stderr, "%s: %s\n", program, started.ErrorMessage().c_str());
+    return 1;
+  }
   AbsentAdPlacements ads;
-  LocalGameplayEvents events;
   LaterBoosterOffer offer;
   bool homeAsked = false;
   int code = 0;
   {
-    LevelPlayFlow flow(world, *scene, {&ads, &events, &offer});
+    LevelPlayFlow::Options flowOptions;
+    flowOptions.Store = &prefs;
+    LevelPlayFlow flow(world, *scene, {&ads, &services.Events(), &offer}, flowOptions);
     // Without a home screen, home ends the game; the profile is saved on the way out.
     flow.OnHome = [&homeAsked] { homeAsked = true; };
     if (auto started = flow.Start(); !started) {
@@ -197,6 +224,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
           return !(headless && script->Finished() && options.Frames == 0);
         },
         [&] {
+          services.Update();
           if (!headless || world.GetTime().Time < nextPrint) return;
           std::printf("t=%5.1fs %s\n", world.GetTime().Time, PlayLine(flow).c_str());
           std::fflush(stdout);
@@ -218,6 +246,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
                   flow.Profile()->Star(), flow.Profile()->Coin(),
                   prefs->IsPersistent() ? prefs->File().c_str() : "not saved: see the log");
   }
+  services.Shutdown();
   world.System<engine::Renderer>().ShutdownGraphics();
   std::fflush(stdout);
   return code;

@@ -9,6 +9,7 @@
 #include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "sdk/common/SdkStateFile.h"
+#include "sdk/notifications/INotificationDisplay.h"
 
 namespace sdk {
 
@@ -135,8 +136,26 @@ void LocalNotifications::CancelAllScheduledNotifications() {
   SaveLocked();
 }
 
-std::vector<PostedNotification> LocalNotifications::Deliver(engine::TimePoint now) {
+void LocalNotifications::SetDisplay(INotificationDisplay* display) {
   std::lock_guard lock(_mutex);
+  _display = display;
+}
+
+std::vector<PostedNotification> LocalNotifications::Deliver(engine::TimePoint now) {
+  std::vector<PostedNotification> due;
+  INotificationDisplay* display = nullptr;
+  {
+    std::lock_guard lock(_mutex);
+    due = TakeDueLocked(now);
+    display = _display;
+  }
+  // Outside the lock: the display may call the stand-in back.
+  if (display)
+    for (const auto& n : due) display->Show(n);
+  return due;
+}
+
+std::vector<PostedNotification> LocalNotifications::TakeDueLocked(engine::TimePoint now) {
   std::vector<PostedNotification> due;
   std::erase_if(_scheduled, [&](const PostedNotification& n) {
     if (n.Notice.FireTime > now) return false;

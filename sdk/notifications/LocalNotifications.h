@@ -14,6 +14,8 @@
 
 namespace sdk {
 
+class INotificationDisplay;
+
 // How loudly a channel's notices may interrupt, as Android names it.
 enum class NotificationImportance { None = 0, Min = 1, Low = 2, Default = 3, High = 4 };
 
@@ -49,7 +51,8 @@ struct PostedNotification {
 //   "persist"  keep channels and scheduled notices in the data folder across runs [true]
 //
 // Scheduled notices wait until Deliver is called with a time at or past their fire time;
-// then they are shown (the list of shown notices; a toast in the window is not drawn yet).
+// then they are shown: listed as shown, and handed to the display (SetDisplay) when one is
+// set, which the game draws as a toast in its window.
 // A notice on a channel that was never registered is refused, as the platform drops it.
 // Every call and its outcome is a record in the SDK log (sdk "local_notifications").
 //
@@ -78,9 +81,12 @@ class LocalNotifications {
   // Removes every shown notice, then every scheduled one.
   void CancelAllDisplayedNotifications();
   void CancelAllScheduledNotifications();
-  // Shows every scheduled notice whose fire time is at or before `now`, in fire-time order;
-  // returns them.
+  // Shows every scheduled notice whose fire time is at or before `now`, in fire-time order:
+  // each goes to the display, if any; returns them.
   std::vector<PostedNotification> Deliver(engine::TimePoint now);
+  // Where shown notices go from now on; null: nowhere. The display must outlive the
+  // stand-in or be unset first.
+  void SetDisplay(INotificationDisplay* display);
 
   std::vector<NotificationChannel> Channels() const;
   std::vector<PostedNotification> Scheduled() const;
@@ -89,6 +95,7 @@ class LocalNotifications {
  private:
   void LoadLocked();
   void SaveLocked();
+  std::vector<PostedNotification> TakeDueLocked(engine::TimePoint now);
 
   SdkLog& _log;
   std::filesystem::path _dataFolder;
@@ -98,6 +105,7 @@ class LocalNotifications {
   std::vector<PostedNotification> _scheduled;
   std::vector<PostedNotification> _displayed;
   int32_t _nextId = 1;
+  INotificationDisplay* _display = nullptr;
 };
 
 }  // namespace sdk

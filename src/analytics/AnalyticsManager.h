@@ -12,6 +12,7 @@
 #include "src/analytics/AnalyticsParameters.h"
 #include "src/analytics/IAnalyticsAgent.h"
 #include "src/analytics/IAnalyticsDeviceInfo.h"
+#include "src/services/IAppAnalytics.h"
 #include "src/services/IMainAppService.h"
 
 namespace engine {
@@ -38,12 +39,15 @@ namespace Velmoth::GameOps {
 // (unscaled) for the advertising identifier and then reports without it; an answer that
 // comes later still sets "LimitedAdTracking".
 //
+// It is what the host needs of analytics (IAppAnalytics): the host's analytics factory makes
+// it, and the host owns it from then on.
+//
 // Life cycle: the app host makes the one instance at start-up with itself, the preferences
 // store, the Firebase stand-in and the device information (all outlive it), adds its agents
 // and calls Start once. Sessions, retention and daily resets then follow the host's pause,
 // quit and date-change notifications. Its routines run on the host and stop when it dies.
 // Main thread only; OnRequiredUserPropertiesReported may be subscribed from any thread.
-class AnalyticsManager {
+class AnalyticsManager : public IAppAnalytics {
  public:
   // Preferences keys.
   static constexpr const char* KEY_SESSION_COUNT = "SESSION_COUNT";
@@ -125,17 +129,18 @@ class AnalyticsManager {
   AnalyticsManager(int32_t durationSessionTimeout, IMainAppService& appService,
                    engine::Preferences& prefs, sdk::FirebaseAnalytics& firebase,
                    IAnalyticsDeviceInfo& device);
-  ~AnalyticsManager();
+  ~AnalyticsManager() override;
   AnalyticsManager(const AnalyticsManager&) = delete;
   AnalyticsManager& operator=(const AnalyticsManager&) = delete;
 
   // Appends an agent; agents are reached in the order they were added.
   void AddAgent(std::unique_ptr<IAnalyticsAgent> agent);
   // First-open date, retention, session, then the user-property report.
-  void Start();
+  void Start() override;
 
   // Raised at the end of every user-property report. Any thread.
-  engine::ListenerId SubscribeRequiredUserPropertiesReported(std::function<void()> listener);
+  engine::ListenerId SubscribeRequiredUserPropertiesReported(
+      std::function<void()> listener) override;
   void UnSubscribeRequiredUserPropertiesReported(engine::ListenerId id);
 
   // To every agent when `allAgents`, otherwise to those that are no user-acquisition agent.
@@ -199,6 +204,9 @@ class AnalyticsManager {
   int32_t BannerAdNumber() const { return _bannerAdViewNumberToday; }
   int32_t InterstitialAdNumber() const { return _interstitialAdViewNumberToday; }
   int32_t RewardedAdNumber() const { return _rewardedAdViewNumberToday; }
+  // The host's copies of the day's full-screen ad counts.
+  int32_t InterstitialAdsViewedToday() const override { return InterstitialAdNumber(); }
+  int32_t RewardedAdsViewedToday() const override { return RewardedAdNumber(); }
   int32_t RetainedDays() const { return _retainedDays; }
   engine::TimePoint FirstOpenDate() const { return _firstOpenDate; }
   const UserInfo& PlayerInfo() const { return _playerInfo; }

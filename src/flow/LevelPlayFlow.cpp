@@ -67,9 +67,15 @@ GameplayController* LevelPlayFlow::Controller() const {
 engine::Status LevelPlayFlow::Start() {
   VELMOTH_ASSERT(!_started, "LevelPlayFlow::Start runs once");
   _started = true;
-  _prefs = _options.PrefsFile.empty() ? std::make_unique<engine::Preferences>()
-                                      : std::make_unique<engine::Preferences>(_options.PrefsFile);
-  engine::Preferences::SetInstance(_prefs.get());
+  if (_options.Store) {
+    _prefs = _options.Store;
+  } else {
+    _ownedPrefs = _options.PrefsFile.empty()
+                      ? std::make_unique<engine::Preferences>()
+                      : std::make_unique<engine::Preferences>(_options.PrefsFile);
+    _prefs = _ownedPrefs.get();
+  }
+  engine::Preferences::SetInstance(_prefs);
   _prefsLink = std::make_unique<engine::PreferencesLink>(_world, *_prefs);
 
   ScreenSprites::Install();

@@ -36,12 +36,12 @@ class ResourceConfigs;
 // Plays the game's levels, one after the other, on the first scene (FirstScene), for as
 // long as there is no game flow with a home screen to take over: the level asked for (or
 // the profile's current level), then on every win the next one. It owns what play needs:
-// the preferences store (the player's data folder, or a file given), the resource records
-// (Data/resource_configs), the player profile and economy rules over them, the board-object
-// templates of the shipped catalogue with the pool node and the object factory, the level
-// catalogue (LevelManager over the hand-made texts of Levels/ and the generation table),
-// and the play controller on its own scene object "GameplayController". The ads, the
-// gameplay events and the booster offer are handed in and must outlive it.
+// the preferences store (the player's data folder, a file given, or a store handed in), the
+// resource records (Data/resource_configs), the player profile and economy rules over them, the
+// board-object templates of the shipped catalogue with the pool node and the object factory, the
+// level catalogue (LevelManager over the hand-made texts of Levels/ and the generation table), and
+// the play controller on its own scene object "GameplayController". The ads, the gameplay events
+// and the booster offer are handed in and must outlive it.
 //
 // The level played is always the profile's current level, as in the game: Play(n) makes n
 // the current level first (booster unlocks and ad conditions read it), a win advances it
@@ -61,6 +61,9 @@ class LevelPlayFlow {
   struct Options {
     // The preferences file; empty: engine::Preferences::DefaultPath() (the data folder).
     std::filesystem::path PrefsFile;
+    // A store the caller opened and keeps (the app services read it before play starts);
+    // it must outlive the flow, and PrefsFile is then not read. None: the flow opens its own.
+    engine::Preferences* Store = nullptr;
     // The board-object templates made: those this accepts; empty: every catalogue model.
     std::function<bool(std::string_view id)> IncludeObject;
   };
@@ -93,7 +96,7 @@ class LevelPlayFlow {
   PlayerProfile* Profile() const { return _profile.get(); }
   LevelManager* Levels() const { return _levelManager.get(); }
   ObjectFactory* Factory() const { return _factory.get(); }
-  engine::Preferences* Prefs() const { return _prefs.get(); }
+  engine::Preferences* Prefs() const { return _prefs; }
   // The level of the attempt now being played, as loaded.
   const LevelData& CurrentLevelData() const { return _playing; }
 
@@ -106,7 +109,8 @@ class LevelPlayFlow {
   FirstScene _scene;
   Services _services;
   Options _options;
-  std::unique_ptr<engine::Preferences> _prefs;
+  std::unique_ptr<engine::Preferences> _ownedPrefs;
+  engine::Preferences* _prefs = nullptr;
   std::unique_ptr<engine::PreferencesLink> _prefsLink;
   std::unique_ptr<ResourceConfigs> _configs;
   std::unique_ptr<PlayerProfile> _profile;

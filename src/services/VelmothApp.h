@@ -19,6 +19,7 @@
 #include "src/services/IAppAnalytics.h"
 #include "src/services/IMainAppService.h"
 #include "src/services/IRemoteConfigService.h"
+#include "src/services/InternetReachability.h"
 #include "src/services/NotificationManager.h"
 #include "src/services/RemoteConfigsManager.h"
 #include "src/services/VelmothTrackingTransparency.h"
@@ -49,6 +50,8 @@ struct VelmothAppSetup {
   // Makes the analytics manager with its agents (session time-out in seconds, the host);
   // none: no analytics, and the ad counts stay 0.
   std::function<std::unique_ptr<IAppAnalytics>(int32_t, IMainAppService&)> MakeAnalytics;
+  // The device's internet reachability, which must outlive the host; none: always online.
+  const InternetReachability* Reachability = nullptr;
 };
 
 // The long-lived host of the app services: one component on a scene object of its own
@@ -125,6 +128,8 @@ class VelmothApp : public engine::Component, public IMainAppService {
   const std::string& AdPlatform() const { return _adPlatform; }
   RemoteConfigsManager* GetRemoteConfigsManager() const { return _remoteConfigsManager.get(); }
   NotificationManager* GetNotificationManager() const { return _notificationManager.get(); }
+  // The device's internet reachability: anything but NotReachable is online.
+  bool IsOnline() const { return !_setup.Reachability || _setup.Reachability->IsOnline(); }
   int32_t InterstitialAdNumber() const { return _interstitialAdNumber; }
   int32_t RewardedAdNumber() const { return _rewardedAdNumber; }
   // The tracking-permission component on the host's child "VelmothTrackingTransparency".

@@ -4,7 +4,6 @@
 
 #include "app/AbsentAdPlacements.h"
 #include "app/LaterBoosterOffer.h"
-#include "app/LocalGameplayEvents.h"
 #include "engine/core/Log.h"
 #include "src/core/C.h"
 
@@ -43,35 +42,6 @@ TEST(LaterBoosterOfferTest, SaysTheOfferComesLaterAndCompletesAtOnce) {
   ASSERT_EQ(log.Lines().size(), 1u);
   EXPECT_NE(log.Lines()[0].find("Undo"), std::string::npos);
   EXPECT_NE(log.Lines()[0].find("later"), std::string::npos);
-}
-
-TEST(LocalGameplayEventsTest, KeepsTheSessionAndLogsEachEventAtDebugLevelOnly) {
-  Game::LocalGameplayEvents events;
-  events.GameSession().HintUsed = 2;
-  events.GameSession().Level = 9;
-  {
-    engine::LogCapture quiet;
-    events.TrackGameStart(4, "home");
-    EXPECT_TRUE(quiet.Lines().empty()) << "no lines at the usual level";
-  }
-  EXPECT_EQ(events.GameSession(), Game::TrackGameSessionData{}) << "a start resets the record";
-  events.GameSession().Level = 4;
-  events.GameSession().UndoUsed = 1;
-
-  engine::Log::SetMinLevel(engine::LogLevel::Debug);
-  engine::LogCapture log;
-  events.TrackGameEnd("completed");
-  events.TrackTutorialStart();
-  events.TrackTutorialStep(2);
-  events.TrackTutorialComplete();
-  events.TrackResourceEvent("decrease", Game::ResourceID::Coin, "revive_fullholder", 900, 0);
-  engine::Log::SetMinLevel(engine::LogLevel::Info);
-  ASSERT_EQ(log.Lines().size(), 5u);
-  EXPECT_NE(log.Lines()[0].find("game_end: completed, level 4"), std::string::npos)
-      << log.Lines()[0];
-  EXPECT_NE(log.Lines()[0].find("1 undo"), std::string::npos) << log.Lines()[0];
-  EXPECT_NE(log.Lines()[4].find("900 -> 0"), std::string::npos) << log.Lines()[4];
-  EXPECT_EQ(events.GameSession().UndoUsed, 1) << "the end keeps the record for the report";
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ void WebDateTime::HandleAnswer(const engine::WebRequest& request) {
   }
   _loadedCurrentDateTime = true;
   _deltaTotalSeconds = SecondsBetween(_currentDateTime, engine::Clock::UtcNow());
+  if (OnLoaded) OnLoaded(request.ResponseCode() != 0);
 }
 
 }  // namespace Game

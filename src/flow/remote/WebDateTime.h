@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,11 @@ class WebDateTime {
   static engine::Result<engine::TimePoint> ParseUnixTimestampAnswer(std::string_view body);
 
   engine::Routine RequestCurrentDateTime();
+
+  // Runs once the request has finished, after the offset is set: whether the service was
+  // reached at all (any HTTP answer, even an error status), so the owner can tell a device
+  // without network from a service that failed. Optional.
+  std::function<void(bool serviceReached)> OnLoaded;
 
   const std::string& RequestUrl() const { return _url; }
   engine::TimePoint CurrentDateTime() const { return _currentDateTime; }

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "sdk/common/SdkLog.h"
 #include "sdk/common/SdkSettings.h"
+#include "sdk/notifications/INotificationDisplay.h"
 #include "sdk/notifications/LocalNotifications.h"
 
 namespace sdk_test {
@@ -249,6 +250,54 @@ TEST_F(LocalNotificationsTest, ADamagedFileIsMovedAsideAndTheRunStartsEmpty) {
     EXPECT_TRUE(std::filesystem::exists(folder /
                                         (std::string(LocalNotifications::kFileName) + ".damaged")));
   }
+}
+
+}  // namespace
+}  // namespace sdk_test
+
+namespace sdk_test {
+namespace {
+
+// A display that keeps the titles it was shown and, while showing, asks the stand-in for
+// what it holds (a toast that lists what else is shown), as a display may.
+class RecordingDisplay : public sdk::INotificationDisplay {
+ public:
+  explicit RecordingDisplay(LocalNotifications*& service) : _service(service) {}
+  void Show(const sdk::PostedNotification& notice) override {
+    titles.push_back(notice.Notice.Title);
+    shownWhenCalled.push_back(_service->Displayed().size());
+  }
+  std::vector<std::string> titles;
+  std::vector<size_t> shownWhenCalled;
+
+ private:
+  LocalNotifications*& _service;
+};
+
+TEST_F(LocalNotificationsTest, DueNoticesGoToTheDisplayInFireTimeOrderOnceEach) {
+  auto service = Make();
+  LocalNotifications* raw = service.get();
+  RecordingDisplay display(raw);
+  service->CreateNotificationChannel({"daily", "Daily", "", NotificationImportance::High});
+  (void)service->SendNotification(Notice("second", t0 + 2min), "daily");
+  (void)service->SendNotification(Notice("first", t0 + 1min), "daily");
+  (void)service->SendNotification(Notice("tomorrow", t0 + 24h), "daily");
+  (void)service->Deliver(t0 + 5min);  // before a display is set: listed, not drawn
+  EXPECT_TRUE(display.titles.empty());
+
+  (void)service->SendNotification(Notice("b", t0 + 7min), "daily");
+  (void)service->SendNotification(Notice("a", t0 + 6min), "daily");
+  service->SetDisplay(&display);
+  (void)service->Deliver(t0 + 10min);
+  (void)service->Deliver(t0 + 11min);  // nothing new falls due
+  EXPECT_EQ(display.titles, (std::vector<std::string>{"a", "b"}));
+  // The display may read the stand-in back: both are listed as shown by then.
+  EXPECT_EQ(display.shownWhenCalled, (std::vector<size_t>{4, 4}));
+
+  service->SetDisplay(nullptr);
+  (void)service->Deliver(t0 + 25h);
+  EXPECT_EQ(display.titles.size(), 2u) << "an unset display is shown nothing";
+  EXPECT_EQ(service->Displayed().size(), 5u);
 }
 
 }  // namespace

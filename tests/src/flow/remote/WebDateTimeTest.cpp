@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Clock.h"
 #include "engine/resources/Resources.h"
@@ -205,6 +206,37 @@ TEST_F(WebDateTimeTest, NoServiceAtTheAddressKeepsTheMomentOfCreation) {
     Run(date);
     EXPECT_EQ(date.CurrentDateTime(), made);
     EXPECT_NEAR(date.DeltaTotalSeconds(), -kRequestSeconds, 1e-6);
+  }
+}
+
+// The owner marks the device offline only when no answer came at all: an error status or
+// an unreadable body still came over the network.
+TEST_F(WebDateTimeTest, OnLoadedTellsWhetherTheServiceWasReached) {
+  struct Row {
+    const char* name;
+    std::string address;  // empty: the local service
+    int status;
+    std::string body;
+    bool reached;
+  };
+  const Row rows[] = {
+      {"an answer", "", 200, R"({"UnixTimeStamp":"1700000000"})", true},
+      {"an unreadable answer", "", 200, "<html>busy</html>", true},
+      {"an error status", "", 503, "", true},
+      {"nothing listening", "http://127.0.0.1:1", 200, "", false},
+      {"no address", "not an address", 200, "", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server.Answer(row.status, row.body);
+    WebDateTime date(row.address.empty() ? server.Address() : row.address);
+    std::vector<bool> calls;
+    date.OnLoaded = [&](bool reached) {
+      EXPECT_TRUE(date.LoadedCurrentDateTime()) << "called once the offset is set";
+      calls.push_back(reached);
+    };
+    Run(date);
+    EXPECT_EQ(calls, std::vector<bool>{row.reached});
   }
 }
 

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/Result.h"
+#include "src/services/InternetReachability.h"
+
+namespace engine {
+class Preferences;
+class World;
+}  // namespace engine
+
+namespace sdk {
+class AdvertisingId;
+class FacebookSdk;
+class FirebaseAnalytics;
+class FirebaseApp;
+class FirebaseRemoteConfig;
+class INotificationDisplay;
+class LocalNotifications;
+class SdkLog;
+class SdkSettings;
+}  // namespace sdk
+
+namespace Velmoth::GameOps {
+class AnalyticsManager;
+class FirebaseRemoteConfigService;
+class PlatformDeviceInfo;
+class VelmothApp;
+}  // namespace Velmoth::GameOps
+
+namespace Game {
+
+class GameRemoteSettings;
+class GameplayEvents;
+class IGameplayEvents;
+class ResourceConfigs;
+class WebDateTime;
+
+// The app services of one run of the game, composed over the SDK stand-ins: the stand-ins'
+// settings, log and state in the player's data folder (sdk_settings.json, sdk_log.jsonl),
+// the Firebase platform, Analytics and Remote Config (values from the data folder's file or
+// a web endpoint), the Facebook SDK, the advertising identifier and local notifications;
+// then, at Start, the app host on its persistent object "VelmothApp" with the analytics
+// manager (Firebase and Facebook agents), the remote configuration manager and the
+// notification manager; the game's remote setting; the web date request; and the gameplay
+// events play reports to.
+//
+// Platform facts the services read: internet reachability from the settings' "network"
+// section ("reachability": "wifi", "carrier" or "none"), turned offline when the web date
+// request reaches no service; display density (DPI / 160), pixels and DPI from the world;
+// the app version of the build; the advertising identifier from its stand-in.
+//
+// The log records the run: "session_start" when the services start, "session_end" when
+// they stop (sdk "velmoth").
+//
+// Life cycle: made on the main thread after the world; Start once with the preferences
+// store (which must outlive this object); Update once per frame; Shutdown (or the
+// destructor) ends the host before the store and the stand-ins go. Without network the
+// game runs the same: the web request fails, the device is offline and the device clock
+// is kept.
+class AppServices {
+ public:
+  static constexpr const char* kSdkName = "velmoth";
+
+  struct Options {
+    // Where the stand-ins' settings, log and state live.
+    std::filesystem::path DataFolder;
+    std::string AppVersion;
+    // Where shown notices are drawn; none: they are only listed.
+    sdk::INotificationDisplay* NoticeDisplay = nullptr;
+  };
+
+  AppServices(engine::World& world, Options options);
+  ~AppServices();
+  AppServices(const AppServices&) = delete;
+  AppServices& operator=(const AppServices&) = delete;
+
+  // Makes the host and the services over `prefs`, reads the resource records for the
+  // gameplay events, writes "session_start" and starts the web date request. An error
+  // (the resource records cannot be read) leaves no events; the host may stand.
+  engine::Status Start(engine::Preferences& prefs);
+
+  // Shows the notices that fell due. Main thread, once per frame.
+  void Update();
+
+  // Writes "session_end", destroys the host's object (its services die with it) and
+  // unsets the notice display. Once; later calls do nothing.
+  void Shutdown();
+
+  // Valid after a successful Start, until Shutdown.
+  IGameplayEvents& Events();
+  Velmoth::GameOps::VelmothApp* Host() const { return _host; }
+  const GameRemoteSettings* RemoteSettings() const { return _remoteSettings.get(); }
+  const WebDateTime* DateTime() const { return _webDate.get(); }
+  const Velmoth::GameOps::InternetReachability& Reachability() const { return _reachability; }
+  sdk::LocalNotifications& Notifications() { return *_notifications; }
+  sdk::SdkLog& Log() { return *_log; }
+
+ private:
+  void StartWebDate();
+
+  engine::World& _world;
+  Options _options;
+  std::unique_ptr<sdk::SdkSettings> _settings;
+  std::unique_ptr<sdk::SdkLog> _log;
+  Velmoth::GameOps::InternetReachability _reachability;
+  std::unique_ptr<sdk::FirebaseApp> _firebaseApp;
+  std::unique_ptr<sdk::FirebaseAnalytics> _firebaseAnalytics;
+  std::unique_ptr<sdk::FirebaseRemoteConfig> _remoteConfig;
+  std::unique_ptr<Velmoth::GameOps::FirebaseRemoteConfigService> _remoteConfigService;
+  std::unique_ptr<sdk::FacebookSdk> _facebook;
+  std::unique_ptr<sdk::AdvertisingId> _advertisingId;
+  std::unique_ptr<sdk::LocalNotifications> _notifications;
+  // Made by the host's analytics factory; used by the manager, so it goes after the host.
+  std::unique_ptr<Velmoth::GameOps::PlatformDeviceInfo> _deviceInfo;
+  Velmoth::GameOps::AnalyticsManager* _analytics = nullptr;
+  Velmoth::GameOps::VelmothApp* _host = nullptr;
+  std::unique_ptr<ResourceConfigs> _resources;
+  std::unique_ptr<GameRemoteSettings> _remoteSettings;
+  std::unique_ptr<WebDateTime> _webDate;
+  std::unique_ptr<GameplayEvents> _events;
+  bool _started = false;
+  bool _shutDown = false;
+};
+
+}  // namespace Game
