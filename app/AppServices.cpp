@@ -95,6 +95,7 @@ engine::Status AppServices::Start(engine::Preferences& prefs) {
                {"data_folder", _options.DataFolder.string()}});
 
   Velmoth::GameOps::VelmothAppSetup setup;
+  setup.LoadText = _options.LoadText;
   setup.Firebase = _firebaseApp.get();
   setup.RemoteConfigs = _remoteConfigService.get();
   setup.Notifications = _notifications.get();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/Result.h"
 #include "src/services/InternetReachability.h"
@@ -71,6 +73,8 @@ class AppServices {
     std::string AppVersion;
     // Where shown notices are drawn; none: they are only listed.
     sdk::INotificationDisplay* NoticeDisplay = nullptr;
+    // Reads the host's text resources (app_configs); empty: the game's resources.
+    std::function<engine::Result<std::string>(std::string_view)> LoadText;
   };
 
   AppServices(engine::World& world, Options options);

@@ -177,6 +177,8 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
   // Declared after the world and so destroyed before it; the store outlives the services,
   // which end the app host (and the analytics that write to the store) first.
   engine::Preferences prefs;
+  // The services read it from their first frame; play sets it again when it starts.
+  engine::Preferences::SetInstance(&prefs);
   const std::filesystem::path dataFolder = DataFolder(prefs);
   NoticeToast* toast = NoticeToast::Create(world);
   AppServices services(world, {dataFolder, kAppVersion, toast});

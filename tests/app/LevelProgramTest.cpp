@@ -112,4 +112,29 @@ TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile
   EXPECT_NE(testing::internal::GetCapturedStdout().find("level 3:"), std::string::npos);
 }
 
+TEST_F(LevelProgramTest, ARunReportsItsSessionAndPlayToTheLogThatEventsShows) {
+  // Answers come at once, so a short run sees them; everything else as the game ships.
+  std::filesystem::create_directories(folder / "velmoth");
+  std::ofstream(folder / "velmoth" / "sdk_settings.json")
+      << R"({"firebase_app": {"ready_after_ms": 0}, "advertising_id": {"answer_after_ms": 0},
+             "facebook": {"init_after_ms": 0}})";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--headless", "--level", "2", "--frames", "120"}), 0);
+  (void)testing::internal::GetCapturedStdout();
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"events"}), 0);
+  const std::string table = testing::internal::GetCapturedStdout();
+  std::vector<size_t> at;
+  for (const char* row : {"session_start", "user_property Device", "user_property Version",
+                          "event game_start", "session_end"}) {
+    SCOPED_TRACE(row);
+    at.push_back(table.find(row));
+    EXPECT_NE(at.back(), std::string::npos) << table;
+  }
+  EXPECT_LT(at.front(), at[3]) << "the session starts before play";
+  EXPECT_GT(at.back(), at[3]) << "and ends after it";
+  EXPECT_EQ(table.find("(bad line)"), std::string::npos) << table;
+}
+
 }  // namespace
