@@ -5,6 +5,7 @@ JOBS ?= $(shell n=$$(nproc); [ $$n -gt 6 ] && n=6; echo $$n)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
+TSAN_BUILD ?= build/tsan
 FUZZ_SECONDS ?= 120
 ARGS ?=
 # The long soak of play: seeds, attempts per seed, programs side by side.
@@ -44,14 +45,16 @@ fuzz: fuzz-build
 	scripts/run-fuzz.sh full $(FUZZ_SECONDS)
 
 # Every test, in the address + undefined-behaviour sanitizer build; the suite also runs
-# each fuzz target briefly from its corpus.
+# each fuzz target briefly from its corpus. Then the tests of code that runs on threads,
+# under ThreadSanitizer (test-tsan).
 test: setup $(ASAN_BUILD)/build.ninja fuzz-build
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	VELMOTH_FUZZ_BUILD=$(abspath $(FUZZ_BUILD)) scripts/run-tests.sh $(ASAN_BUILD)
+	JOBS=$(JOBS) scripts/run-tsan.sh $(TSAN_BUILD)
 
 # The tests of code that runs on threads, under ThreadSanitizer (a build of its own).
 test-tsan: setup
-	JOBS=$(JOBS) scripts/run-tsan.sh build/tsan
+	JOBS=$(JOBS) scripts/run-tsan.sh $(TSAN_BUILD)
 
 test-release: build
 	scripts/run-tests.sh $(BUILD)

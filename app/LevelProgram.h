@@ -6,9 +6,12 @@ namespace Game {
 // settles the assets root, opens a window with sound and vibration (SDL devices; a machine
 // without them plays silently, said in the log) or runs headless with the silent devices
 // (a hidden window when a headless run takes pictures), loads the first scene
-// (FirstScene) and plays levels on it (LevelPlayFlow) with the services this build has:
-// no ads, no shop, no analytics (AbsentAdPlacements, LaterBoosterOffer,
-// LocalGameplayEvents). It runs on an engine::Host until the window closes, the pause
+// (FirstScene), starts the app services (AppServices: the host, analytics, remote
+// configuration, notifications shown as a toast, the web date) and plays levels on the
+// scene (LevelPlayFlow) with the services' gameplay events and what this build lacks: no
+// ads, no shop (AbsentAdPlacements, LaterBoosterOffer). `velmoth events ...` and `velmoth
+// notices ...` run the service commands instead (RunServiceCommand). It runs on an
+// engine::Host until the window closes, the pause
 // menu's home button is pressed (there is no home screen yet: the game ends, saved), the
 // frame limit is spent, the play script ends (headless) or a signal arrives; then it
 // writes the screenshot asked for and saves the profile. `program` names the executable in
