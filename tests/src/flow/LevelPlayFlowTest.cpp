@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,27 @@ TEST_F(LevelPlayFlowTest, StartSetsUpWhatPlayNeeds) {
   EXPECT_NE(Controller()->Holder(), nullptr);
   EXPECT_GT(flow->Factory()->GetTotalObject3D(), 80) << "the whole shipped catalogue";
   EXPECT_FALSE(flow->Levels()->LevelGenerations().empty()) << "the generation table is loaded";
+}
+
+// The app's services open the store before play starts and keep it; the flow then plays on
+// that store, never opens a file of its own, and leaves the store behind when it goes.
+TEST_F(LevelPlayFlowTest, AStoreHandedInIsPlayedOnAndOutlivesTheFlow) {
+  engine::Preferences store(folder / "app.sqlite");
+  Game::LevelPlayFlow::Options options;
+  options.PrefsFile = PrefsFile();  // not read when a store is handed in
+  options.Store = &store;
+  flow = std::make_unique<Game::LevelPlayFlow>(
+      world, scene, Game::LevelPlayFlow::Services{&ads, &events, &offer}, options);
+  ASSERT_TRUE(flow->Start());
+  EXPECT_EQ(flow->Prefs(), &store);
+  EXPECT_EQ(engine::Preferences::Instance(), &store);
+  Play(2, 0.5f);
+  flow.reset();
+  RunFrame();
+  EXPECT_EQ(store.GetInt(Game::PlayerProfile::KEY_CURRENT_LEVEL), 2) << "play wrote to it";
+  EXPECT_FALSE(std::filesystem::exists(PrefsFile())) << "no store of the flow's own";
+  store.SetInt("STILL_OPEN", 1);
+  EXPECT_TRUE(store.Save());
 }
 
 TEST_F(LevelPlayFlowTest, LevelNumbersPlayAsThePlayerSeesThem) {
