@@ -1,9 +1,11 @@
 #include "src/flow/remote/WebDateTime.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -54,6 +56,12 @@ WebDateTime::WebDateTime(std::string_view serviceAddress, engine::WebRequest::Op
   _url = std::string(serviceAddress) + std::string(kRequestTarget);
 }
 
+WebDateTime::~WebDateTime() {
+  if (!_request || _request->IsDone()) return;
+  _request->Cancel();
+  while (!_request->IsDone()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 engine::Result<std::string> WebDateTime::ServiceAddress(
     const Velmoth::GameOps::AppConfigs& configs) {
   auto value = configs.GetValue(kConfigKey, kConfigSection);
@@ -76,8 +84,10 @@ TimeResult WebDateTime::ParseUnixTimestampAnswer(std::string_view body) {
 
 engine::Routine WebDateTime::RequestCurrentDateTime() {
   std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(_url, _options);
+  _request = request;
   co_await request->Wait();
   HandleAnswer(*request);
+  _request.reset();
 }
 
 void WebDateTime::HandleAnswer(const engine::WebRequest& request) {

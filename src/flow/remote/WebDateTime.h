@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ class WebDateTime {
   // trailing "/" is dropped. `options` are the web layer's limits, left at its defaults by
   // the game.
   explicit WebDateTime(std::string_view serviceAddress, engine::WebRequest::Options options = {});
+  // A request still running is cancelled, and its worker waited for (a moment: its sockets
+  // are cut), so no transfer outlives the date, nor runs on while the process ends.
+  ~WebDateTime();
+  WebDateTime(const WebDateTime&) = delete;
+  WebDateTime& operator=(const WebDateTime&) = delete;
 
   // The service's address from the app configuration file; a missing key is an error
   // naming it.
@@ -72,6 +78,8 @@ class WebDateTime {
   std::string _url;
   engine::WebRequest::Options _options;
   engine::TimePoint _currentDateTime;
+  // The request in progress, kept so the destructor can cancel it.
+  std::shared_ptr<engine::WebRequest> _request;
   double _deltaTotalSeconds = 0;
   bool _loadedCurrentDateTime = false;
 };

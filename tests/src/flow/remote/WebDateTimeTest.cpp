@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -195,6 +196,23 @@ TEST_F(WebDateTimeTest, AServiceSlowerThanTheDeadlineKeepsTheMomentOfCreation) {
   EXPECT_GE(std::chrono::steady_clock::now() - started, 300ms);
   EXPECT_EQ(date.CurrentDateTime(), made);
   EXPECT_NEAR(date.DeltaTotalSeconds(), -kRequestSeconds, 1e-6);
+}
+
+// The date waits for its request's worker as it goes; that wait is the moment the cut
+// sockets take, not the service's silence or the web layer's deadline.
+TEST_F(WebDateTimeTest, DroppingTheDateMidRequestCutsTheRequestShort) {
+  server.Hang();
+  auto date = std::make_unique<WebDateTime>(server.Address());
+  engine::RoutineOwner owner(&world.Routines());
+  owner.StartRoutine(date->RequestCurrentDateTime());
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (server.Requests() == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(1ms);
+  ASSERT_EQ(server.Requests(), 1) << "the request is at the server";
+  owner.StopAllRoutines();
+  const auto start = std::chrono::steady_clock::now();
+  date.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "not the web layer's deadline";
 }
 
 TEST_F(WebDateTimeTest, NoServiceAtTheAddressKeepsTheMomentOfCreation) {
