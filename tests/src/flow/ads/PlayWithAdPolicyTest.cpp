@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "src/flow/rules/EconomyRules.h"
 #include "src/gameplay/GameplayController.h"
 #include "src/levels/LevelData.h"
+#include "src/screens/GameOverUI.h"
 #include "src/screens/PauseUI.h"
 #include "src/screens/PlayScreenComponents.h"
 #include "src/screens/PlayUI.h"
+#include "src/screens/QuitUI.h"
 #include "src/ui/UIManager.h"
 #include "tests/src/flow/ads/AdsRig.h"
 #include "tests/src/gameplay/CatalogueFixture.h"
@@ -70,9 +73,11 @@ class PlayWithAdPolicyTest : public gameplay_test::CatalogueFixture {
     controller->LoadLevel(level, "home");
     RunSeconds(2.0f);
   }
-  Game::PauseUI* Pause() const {
-    engine::SceneObject* o = rig.manager->GetLoadedUI(Game::PauseUI::Name);
-    return o && o->ActiveInHierarchy() ? o->GetComponent<Game::PauseUI>() : nullptr;
+  template <class T>
+  T* Shown(const char* name) const {
+    engine::SceneObject* o = rig.manager->GetLoadedUI(name);
+    T* screen = o && o->ActiveInHierarchy() ? o->GetComponent<T>() : nullptr;
+    return screen && !screen->IsClosing() ? screen : nullptr;
   }
   float BorderY() const { return controller->Screen()->AdBorder()->AnchoredPosition.y; }
 
@@ -86,27 +91,81 @@ class PlayWithAdPolicyTest : public gameplay_test::CatalogueFixture {
   int homes = 0;
 };
 
-TEST_F(PlayWithAdPolicyTest,
-       PauseHomeAtLevel5ShowsTheLoadingScreenThenTheAdAndGoesHomeOnceAfterIt) {
+TEST_F(PlayWithAdPolicyTest, PlaysPointsAtLevel5ShowTheLoadingScreenThenTheAdAndGoOnOnceAfterIt) {
   rig.profile->SetCurrentLevel(Game::C::AdsConfig::AdsGameOverCondition);
   LoadLevel();
-  rig.ads.LoadInterstitial();
-  rig.TakeCalls();
-  controller->OnPauseTouched();
-  RunSeconds(0.5f);
-  Game::PauseUI* pause = Pause();
-  ASSERT_NE(pause, nullptr);
-  pause->TouchedHome();
-  RunSeconds(0.5f);  // the pause screen's hide, then its action
+  int homesBefore = 0;
+  size_t callsBefore = 0;
+  // How often the attempt was loaded again from `source` since the row began.
+  auto starts = [&](const char* source) {
+    return [&, source] {
+      const std::string line = std::string("TrackGameStart(6, ") + source + ")";
+      int n = 0;
+      for (size_t i = callsBefore; i < events.calls.size(); ++i) n += events.calls[i] == line;
+      return n;
+    };
+  };
+  struct Row {
+    const char* name;
+    std::function<void()> reach;  // from a running attempt to the point's action
+    const char* placement;
+    std::function<int()> wentOn;  // how often play went on
+  };
+  const std::vector<Row> rows = {
+      {"pause, home",
+       [&] {
+         controller->OnPauseTouched();
+         RunSeconds(0.5f);
+         ASSERT_NE(Shown<Game::PauseUI>(Game::PauseUI::Name), nullptr);
+         Shown<Game::PauseUI>(Game::PauseUI::Name)->TouchedHome();
+       },
+       "intersitial_pause", [&] { return homes - homesBefore; }},
+      {"pause, restart confirmed",
+       [&] {
+         controller->OnPauseTouched();
+         RunSeconds(0.5f);
+         ASSERT_NE(Shown<Game::PauseUI>(Game::PauseUI::Name), nullptr);
+         Shown<Game::PauseUI>(Game::PauseUI::Name)->TouchedRestart();
+         RunSeconds(0.5f);
+         ASSERT_NE(Shown<Game::QuitUI>(Game::QuitUI::Name), nullptr);
+         Shown<Game::QuitUI>(Game::QuitUI::Name)->TouchedYes();
+       },
+       "intersitial_pause", starts("restart")},
+      {"game over, close",
+       [&] {
+         controller->GameOver(Game::TypeLose::TimerUp);
+         RunSeconds(0.5f);
+         auto* over = Shown<Game::GameOverUI>(Game::GameOverUI::Name);
+         ASSERT_NE(over, nullptr);
+         over->TouchedClose();  // from the reason to the offer
+         RunSeconds(Game::GameOverUI::StepInterval + 0.1f);
+         over->TouchedClose();
+       },
+       "intersitial_game_over", starts("game_over")},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    rig.now += 1000;
+    rig.ads.LoadInterstitial();
+    rig.TakeCalls();
+    homesBefore = homes;
+    callsBefore = events.calls.size();
+    row.reach();
+    RunSeconds(0.5f);  // the screen's hide, then its action
 
-  ASSERT_NE(rig.LoadingScreen(), nullptr);
-  EXPECT_TRUE(rig.TakeCalls().empty()) << "the ad waits for the loading screen";
-  RunSeconds(Game::AdPlacementPolicy::PrepareAdDelay);
-  EXPECT_EQ(rig.TakeCalls(), Strings{"ShowInterstitial(intersitial_pause, preload)"});
-  EXPECT_EQ(homes, 0) << "home only once the ad has closed";
-  rig.ads.Close(true);
-  rig.ads.Close(true, -1, true);
-  EXPECT_EQ(homes, 1);
+    ASSERT_NE(rig.LoadingScreen(), nullptr);
+    EXPECT_TRUE(rig.TakeCalls().empty()) << "the ad waits for the loading screen";
+    RunSeconds(Game::AdPlacementPolicy::PrepareAdDelay);
+    EXPECT_EQ(rig.TakeCalls(),
+              Strings{"ShowInterstitial(" + std::string(row.placement) + ", preload)"});
+    RunSeconds(1.0f);
+    EXPECT_EQ(row.wentOn(), 0) << "play goes on only once the ad has closed";
+    rig.ads.Close(true);
+    rig.ads.Close(true, -1, true);
+    RunSeconds(1.0f);
+    EXPECT_EQ(row.wentOn(), 1);
+    RunSeconds(2.0f);
+  }
 }
 
 TEST_F(PlayWithAdPolicyTest, TheBorderFollowsTheBannerInGameAreaUnitsOnlyWhilePlayIsEntered) {
