@@ -359,7 +359,7 @@ TEST_F(AdPlacementPolicyTest, PreloadingAsksOnlyForWhatIsMissingAndAllowed) {
   }
 }
 
-TEST_F(AdPlacementPolicyTest, TheDelayedBannerRequestComesAfterItsDelayEvenWhenTheCallerIsGone) {
+TEST_F(AdPlacementPolicyTest, TheDelayedBannerRequestComesAtOnceOrAfterItsDelay) {
   Policy().StartRequestBanner(0);
   EXPECT_EQ(rig.TakeCalls(), Strings{"RequestBanner"});
   Policy().StartRequestBanner(0.5f);

@@ -137,7 +137,7 @@ class AdsRig {
     ADD_FAILURE() << "no music plays";
     return -1;
   }
-  // The manager's calls since the last Take, and the shows it was asked for.
+  // The manager's calls since the last Take.
   std::vector<std::string> TakeCalls() { return std::exchange(ads.calls, {}); }
 
   engine::World& _world;
