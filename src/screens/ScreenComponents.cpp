@@ -5,6 +5,7 @@
 #include "src/screens/GameOverUI.h"
 #include "src/screens/MessageUI.h"
 #include "src/screens/PauseUI.h"
+#include "src/screens/PrepareAdUI.h"
 #include "src/screens/QuitUI.h"
 #include "src/screens/RewardUI.h"
 #include "src/screens/TutorialUI.h"
@@ -22,6 +23,7 @@ void RegisterScreenComponents() {
   registry.Register<UnlockItemUI>();
   registry.Register<RewardUI>();
   registry.Register<TutorialUI>();
+  registry.Register<PrepareAdUI>();
 }
 
 }  // namespace Game
