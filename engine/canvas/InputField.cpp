@@ -86,6 +86,8 @@ void InputField::Awake() {
                CharacterLimit);
     CharacterLimit = 0;
   }
+  // The text shows as typed: a "<b>" the player types is text, not a tag.
+  if (TextComponent) TextComponent->RichText = false;
   Refresh();
 }
 

@@ -34,6 +34,7 @@ struct InputRefusal {
 // input each Update: text is inserted, Backspace removes the last character, Submit (Return)
 // ends the edit, and so does a touch that begins anywhere off the field, or the field being
 // disabled. The placeholder graphic shows while the text is empty and the field unfocused.
+// The text component shows the text as typed (its rich-text tags are switched off).
 //
 // Each piece of input (a key, a paste, a composed word) is taken whole or refused whole,
 // never cut or filtered: a piece holding a character the content type refuses is refused as

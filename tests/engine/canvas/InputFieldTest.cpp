@@ -267,6 +267,25 @@ TEST_F(InputFieldTest, AnEditEndsOnReturnOnATouchOffTheFieldAndWhenTheFieldIsDis
   }
 }
 
+TEST_F(InputFieldTest, ThePlaceholderShowsOnlyWhileTheFieldIsEmptyAndUnfocused) {
+  InputField& f = *fields[1];
+  auto* hint = MakeBox("Hint", &f.Object(), {0, 0}, {580, 100})->Object().AddComponent<Text>();
+  hint->SetText("0");
+  f.Placeholder = hint;
+  f.SetText("");
+  EXPECT_TRUE(hint->Enabled());
+  Tap(At(1));
+  EXPECT_FALSE(hint->Enabled()) << "the caret takes its place";
+  Type("8");
+  Backspace();
+  EXPECT_FALSE(hint->Enabled());
+  text().PushSubmit();
+  RunFrame();
+  EXPECT_TRUE(hint->Enabled());
+  f.SetText("3");
+  EXPECT_FALSE(hint->Enabled());
+}
+
 TEST_F(InputFieldTest, ANonInteractableFieldTakesNoFocus) {
   fields[3]->Interactable = false;
   Tap(At(3));
@@ -361,6 +380,7 @@ TEST_F(InputFieldTest, ATemplateFieldTakesItsSettingsAndEnumerationsByName) {
   EXPECT_EQ(f->Transition, Selectable::TransitionMode::None);
   EXPECT_EQ(f->GetText(), "12");
   auto* label = (*made)->GetTransform().Find("Text")->Object().GetComponent<Text>();
+  EXPECT_FALSE(label->RichText) << "typed tags are text";
   EXPECT_EQ(label->Alignment, TextAnchor::MiddleCenter);
   EXPECT_EQ(label->Vertical, TextSettings::VerticalOverflow::Truncate);
   EXPECT_EQ(label->GetText(), "12");
