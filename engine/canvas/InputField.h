@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/canvas/HandlerRegistry.h"
 #include "engine/canvas/Selectable.h"
