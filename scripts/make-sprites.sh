@@ -136,6 +136,24 @@ button button_green '#5ccf5c' '#32a03c' '#217a2b'
 button button_blue '#4fa3ff' '#2b72d6' '#1b4f99'
 button button_orange '#ffa23f' '#e06c16' '#a84a0b'
 
+# Bitmap-number pictures: the ten digits ("number_0" .. "number_9", index = digit), the
+# sign drawn before them ("number_plus") and the clock drawn after a time
+# ("number_clock"). The digits share one size so a row of them keeps its baseline: white
+# with a brown outline, in the bold face of the interface font.
+font="$(dirname "$0")/../assets/Fonts/Comfortaa-Bold.ttf"
+numeral() {  # text output
+  convert -size 80x112 xc:none -font "$font" -pointsize 104 -gravity center \
+    -stroke '#5a3a12' -strokewidth 12 -fill '#5a3a12' -annotate +0+2 "$1" \
+    -stroke none -fill '#ffffff' -annotate +0+2 "$1" -strip "$2"
+}
+for d in 0 1 2 3 4 5 6 7 8 9; do numeral "$d" "$out/number_$d.png"; done
+numeral '+' "$out/number_plus.png"
+convert -size 112x112 xc:none -strokewidth 8 \
+  -fill '#ffffff' -stroke '#5a3a12' -draw 'circle 56,58 56,10' \
+  -fill none -stroke '#5a3a12' -strokewidth 9 -draw 'line 56,58 56,28' -draw 'line 56,58 78,70' \
+  -fill '#5a3a12' -stroke none -draw 'circle 56,58 56,52' \
+  -draw 'roundrectangle 46,0 66,10 3,3' -strip "$out/number_clock.png"
+
 cat > "$out/sprites.json" <<'JSON'
 {
   "panel": { "width": 96, "height": 96, "border": { "l": 36, "b": 36, "r": 36, "t": 36 } },

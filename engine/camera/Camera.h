@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ray.h"
 #include "engine/scene/Component.h"
@@ -75,5 +77,12 @@ class Camera : public Component {
   Vector2 HalfExtentsAt(float depth) const;
   Vector3 ViewportToWorld(const Vector2& viewport, float depth) const;
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kCameraClearFlagsNames[] = {
+    {"Skybox", 1}, {"SolidColor", 2}, {"Depth", 3}, {"Nothing", 4}};
+constexpr std::span<const EnumName> EnumNames(CameraClearFlags) {
+  return kCameraClearFlagsNames;
+}
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/canvas/UiRect.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Math.h"
 #include "engine/gfx/GfxScene.h"
 #include "engine/scene/Component.h"
@@ -108,5 +110,12 @@ class Canvas : public Component, public IUiLayer {
   float _scaleFactor = 1;
   bool _registered = false;
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kRenderModeNames[] = {{"ScreenSpaceOverlay", 0},
+                                                {"ScreenSpaceCamera", 1}};
+constexpr std::span<const EnumName> EnumNames(Canvas::RenderMode) {
+  return kRenderModeNames;
+}
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include "engine/canvas/EventSystem.h"
 #include "engine/canvas/GridLayoutGroup.h"
 #include "engine/canvas/HorizontalLayoutGroup.h"
+#include "engine/canvas/InputField.h"
 #include "engine/canvas/Mask.h"
 #include "engine/canvas/PagedScrollView.h"
 #include "engine/canvas/RectMask2D.h"
@@ -40,6 +41,7 @@ void RegisterCanvasComponents() {
   r.Register<Toggle>();
   r.Register<ToggleGroup>();
   r.Register<Slider>();
+  r.Register<InputField>();
   r.Register<PagedScrollView>();
   r.Register<ScrollRect>();
   r.Register<HorizontalLayoutGroup>();

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <span>
+
 #include "engine/canvas/LayoutGroup.h"
+#include "engine/core/EnumNames.h"
 
 namespace engine {
 
@@ -19,5 +22,12 @@ class GridLayoutGroup : public LayoutGroup {
   void Fields(FieldVisitor& v) override;
   void Arrange() override;
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kConstraintModeNames[] = {
+    {"Flexible", 0}, {"FixedColumnCount", 1}, {"FixedRowCount", 2}};
+constexpr std::span<const EnumName> EnumNames(GridLayoutGroup::ConstraintMode) {
+  return kConstraintModeNames;
+}
 
 }  // namespace engine

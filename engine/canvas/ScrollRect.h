@@ -1,7 +1,10 @@
 #pragma once
 
+#include <span>
+
 #include "engine/canvas/PointerEvents.h"
 #include "engine/canvas/UiRect.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
@@ -81,5 +84,12 @@ class ScrollRect : public Component, public IDragHandler {
   Vector2 _reportedPosition{0, 0};
   bool _reported = false;
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kMovementTypeNames[] = {
+    {"Unrestricted", 0}, {"Elastic", 1}, {"Clamped", 2}};
+constexpr std::span<const EnumName> EnumNames(ScrollRect::MovementType) {
+  return kMovementTypeNames;
+}
 
 }  // namespace engine

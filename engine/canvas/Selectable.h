@@ -1,9 +1,11 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "engine/canvas/PointerEvents.h"
 #include "engine/core/Color.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 
@@ -46,5 +48,11 @@ class Selectable : public Component, public IPointerDownHandler, public IPointer
   bool _scaled = false;
   Vector3 _baseScale{1, 1, 1};
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kTransitionModeNames[] = {{"None", 0}, {"ColorTint", 1}, {"Scale", 2}};
+constexpr std::span<const EnumName> EnumNames(Selectable::TransitionMode) {
+  return kTransitionModeNames;
+}
 
 }  // namespace engine

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "engine/canvas/HandlerRegistry.h"
 #include "engine/canvas/Selectable.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Event.h"
 #include "engine/core/Result.h"
 
@@ -68,5 +70,12 @@ class Slider : public Selectable, public IDragHandler {
   bool _bound = false;
   bool _tracking = false;
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kSlideDirectionNames[] = {
+    {"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}};
+constexpr std::span<const EnumName> EnumNames(Slider::SlideDirection) {
+  return kSlideDirectionNames;
+}
 
 }  // namespace engine

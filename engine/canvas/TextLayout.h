@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/canvas/TextAnchor.h"
 #include "engine/core/Color.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -57,5 +59,11 @@ struct TextLayout {
 
   static TextLayout Build(const std::string& text, const TextSettings& settings, Vector2 rectSize);
 };
+
+// The member names templates may write for this enumeration (engine/core/EnumNames.h).
+inline constexpr EnumName kVerticalOverflowNames[] = {{"Overflow", 0}, {"Truncate", 1}};
+constexpr std::span<const EnumName> EnumNames(TextSettings::VerticalOverflow) {
+  return kVerticalOverflowNames;
+}
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "engine/canvas/Graphic.h"
 #include "engine/canvas/UiRect.h"
+#include "engine/core/EnumNames.h"
 
 namespace engine {
 
@@ -58,5 +60,16 @@ class UiImage : public Graphic {
   std::string _spriteName;
   float _fillAmount = 1;
 };
+
+// The member names templates may write for these enumerations (engine/core/EnumNames.h).
+inline constexpr EnumName kImageTypeNames[] = {{"Simple", 0}, {"Sliced", 1}, {"Filled", 2}};
+constexpr std::span<const EnumName> EnumNames(UiImage::ImageType) {
+  return kImageTypeNames;
+}
+inline constexpr EnumName kFillMethodNames[] = {
+    {"Horizontal", 0}, {"Vertical", 1}, {"Radial360", 4}};
+constexpr std::span<const EnumName> EnumNames(UiImage::FillMethod) {
+  return kFillMethodNames;
+}
 
 }  // namespace engine

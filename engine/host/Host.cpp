@@ -14,6 +14,8 @@ namespace {
 
 // A minimised window shows nothing and has no vsync to wait on.
 constexpr std::chrono::milliseconds kMinimizedWait{50};
+// Less than any real difference between a frame and its steps, more than float rounding.
+constexpr std::chrono::microseconds kStepRounding{1};
 
 volatile std::sig_atomic_t gSignalled = 0;
 // Hosts that quit on signals, and the handlers that were there before the first of them.
@@ -53,6 +55,16 @@ Host::Duration Host::StepDuration() const {
   return std::max(step, Duration(1));
 }
 
+Host::Duration Host::FramePeriod() const {
+  const Duration step = StepDuration();
+  const int rate = _world.GetTime().TargetFrameRate;
+  if (rate <= 0) return step;
+  const Duration period = std::chrono::duration_cast<Duration>(
+      std::chrono::duration<double>(1.0 / static_cast<double>(rate)));
+  // Only a pass that steps draws, so passes faster than the steps would show nothing new.
+  return std::max(period, step);
+}
+
 int Host::DueSteps() {
   const Duration step = StepDuration();
   const Duration now = _clock->Now();
@@ -60,16 +72,32 @@ int Host::DueSteps() {
     // The first pass steps at once; there is no earlier pass to measure from.
     _started = true;
     _owed = step;
+    _origin = now;
   } else {
     _owed += std::max(now - _last, Duration::zero());
   }
   _last = now;
-  const int64_t maxSteps = std::max(_options.MaxStepsPerFrame, 1);
+  // A frame of a low target rate holds several steps; the clamp allows those plus the
+  // hitch allowance of a frame of one step.
+  const int64_t stepsPerFrame = (FramePeriod() + step - Duration(1)) / step;
+  const int64_t maxSteps = std::max(_options.MaxStepsPerFrame, 1) + stepsPerFrame - 1;
   const int64_t due = std::min<int64_t>(_owed / step, maxSteps);
   _owed -= due * step;
   // Time the clamp left over is dropped, keeping only the part of a step already begun.
   if (_owed >= step) _owed %= step;
   return static_cast<int>(due);
+}
+
+Host::Duration Host::NextPassDue() const {
+  const Duration period = FramePeriod();
+  const Duration due = _origin + ((_last - _origin) / period + 1) * period;
+  // The step is a float number of seconds, so a frame of whole steps (two at 30) can be a
+  // few nanoseconds longer than the rate's period: waking exactly on the grid would find the
+  // frame's last step not quite due and run one step short. Wake on that step instead.
+  const Duration step = StepDuration();
+  const Duration stepsFrom = _last - _owed;
+  const Duration nextStep = stepsFrom + ((due - stepsFrom + step - Duration(1)) / step) * step;
+  return nextStep - due < kStepRounding ? nextStep : due;
 }
 
 bool Host::Step(const BeforeFrame& before, const AfterFrame& after, bool limited, bool render) {
@@ -111,9 +139,12 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
   if (_window->Minimized()) {
     _clock->Sleep(kMinimizedWait);
   } else {
-    // Sleep for what is left of the step: nothing when the present waited for a 60 Hz
-    // vsync, most of the step when it came back at once (vsync off, unavailable or ignored).
-    const Duration untilDue = StepDuration() - _owed - (_clock->Now() - _last);
+    // Sleep until the next pass is due: nothing when the present waited for a vsync at the
+    // target rate, most of the frame when it came back at once (vsync off, unavailable or
+    // ignored) or the display is faster. Passes are due on a fixed grid from the first one,
+    // so a late pass does not push the later ones back; at one frame per step the grid is
+    // the steps' own.
+    const Duration untilDue = NextPassDue() - _clock->Now();
     if (untilDue > Duration::zero()) _clock->Sleep(untilDue);
   }
   return true;

@@ -37,7 +37,9 @@ struct HostOptions {
 // each step), presents the last drawn frame once, and then sleeps until the next step is
 // due. A display that waits for vsync at 60 Hz leaves nothing to sleep; without vsync, with
 // a driver that ignores it, or on a faster display, the sleep holds the loop at about 60
-// passes a second instead of spinning a core.
+// passes a second instead of spinning a core. The world's target frame rate
+// (TimeState::TargetFrameRate, which the game sets) paces the passes instead when given:
+// at 30, each pass runs two steps and the loop shows 30 frames a second.
 //
 // Made by the program (or a test fixture) on the main thread after the world, and, when
 // windowed, after the window and the renderer; it must die before both. It never owns
@@ -95,6 +97,11 @@ class Host {
   // Windowed: the number of steps the real time since the last pass holds, clamped.
   int DueSteps();
   Duration StepDuration() const;
+  // Windowed: the time between passes the world's target frame rate asks for; a step when
+  // it asks for none, and never less than a step.
+  Duration FramePeriod() const;
+  // Windowed: when the pass after the one that started at _last is due.
+  Duration NextPassDue() const;
 
   World& _world;
   HostWindow* _window = nullptr;
@@ -103,6 +110,8 @@ class Host {
   // Windowed: when the last pass measured the time, and the real time not yet stepped.
   Duration _last{};
   Duration _owed{};
+  // When the first pass started: passes are due on a grid of FramePeriod() from it.
+  Duration _origin{};
   bool _started = false;
   uint64_t _frames = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/input/TextInput.h"
 #include "engine/scene/World.h"
 
 namespace engine {
@@ -154,9 +155,21 @@ void Window::PumpEvents(World& world) {
     return Vector2(x * static_cast<float>(drawW), (1.0f - y) * static_cast<float>(drawH));
   };
   Input& input = world.System<Input>();
+  // SDL's text input (the on-screen keyboard on phones) is on exactly while a text field
+  // has the focus; desktop SDL starts with it on.
+  TextInput& text = world.System<TextInput>();
+  if (text.Active() != (SDL_IsTextInputActive() == SDL_TRUE)) {
+    if (text.Active())
+      SDL_StartTextInput();
+    else
+      SDL_StopTextInput();
+  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
+      case SDL_TEXTINPUT:
+        if (text.Active()) text.PushText(e.text.text);
+        break;
       case SDL_QUIT:
         world.Quit();
         break;
@@ -201,6 +214,11 @@ void Window::PumpEvents(World& world) {
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
           input.PushBack();
+        // Editing keys reach the focused text field; a held backspace repeats.
+        if (text.Active() && e.key.keysym.sym == SDLK_BACKSPACE) text.PushBackspace();
+        if (text.Active() && !e.key.repeat &&
+            (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER))
+          text.PushSubmit();
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -3,6 +3,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Color.h"
+#include "engine/core/EnumNames.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -80,12 +82,24 @@ class FieldVisitor {
     Visit(name, FieldRef(std::in_place_type<T*>, &value));
   }
 
+  // An enumeration field, visited as its 32-bit number; one with names (NamedEnum) goes
+  // through VisitEnum, so a reader can take a member's name too.
   template <class E>
   requires std::is_enum_v<E>
   void Enum(std::string_view name, E& value) {
     auto raw = static_cast<int32_t>(value);
-    Field(name, raw);
+    if constexpr (NamedEnum<E>)
+      VisitEnum(name, raw, EnumNames(value));
+    else
+      Field(name, raw);
     value = static_cast<E>(raw);
+  }
+
+  // An enumeration field with its member names. Visitors that only move numbers keep this
+  // default, which visits the number as an int32_t field.
+  virtual void VisitEnum(std::string_view name, int32_t& value, std::span<const EnumName> names) {
+    (void)names;
+    Field(name, value);
   }
 
   void Ref(std::string_view name, SceneObject*& ref) {

@@ -35,6 +35,12 @@ double Time::UnscaledTimeSinceStart() {
 uint64_t Time::FrameCount() {
   return Current().FrameCount;
 }
+int Time::TargetFrameRate() {
+  return Current().TargetFrameRate;
+}
+void Time::SetTargetFrameRate(int framesPerSecond) {
+  if (World* w = World::Current()) w->GetTime().TargetFrameRate = framesPerSecond;
+}
 
 int Screen::Width() {
   return World::Current() ? World::Current()->ScreenWidth() : 0;

@@ -15,6 +15,11 @@ struct TimeState {
   double Time = 0;          // scaled seconds since the world started
   double UnscaledTime = 0;  // real seconds since the world started
   uint64_t FrameCount = 0;
+  // Frames a second the host's loop aims to show (it paces its passes to it where vsync
+  // does not); 0 or less: one frame per step, the platform's default. The world still
+  // advances in steps of the host's frame time whatever the rate; a rate above the step
+  // rate gains nothing, as only a pass that stepped draws.
+  int TargetFrameRate = -1;
 };
 
 // Frame timing of the current world (World::Current()); zeros when there is none.
@@ -28,6 +33,9 @@ class Time {
   static double TimeSinceStart();
   static double UnscaledTimeSinceStart();
   static uint64_t FrameCount();
+  // The current world's target frame rate (see TimeState::TargetFrameRate); -1 without one.
+  static int TargetFrameRate();
+  static void SetTargetFrameRate(int framesPerSecond);
 };
 
 }  // namespace engine

@@ -309,6 +309,24 @@ void JsonFieldReader::Visit(std::string_view name, FieldRef field) {
              field);
 }
 
+void JsonFieldReader::VisitEnum(std::string_view name, int32_t& value,
+                                std::span<const EnumName> names) {
+  const nlohmann::json* j = Find(name);
+  if (!j) return;
+  if (!j->is_string()) {
+    if (j->is_number_integer())
+      ReadInteger(name, *j, value);
+    else
+      WrongType(name, "a member name or an integer", *j);
+    return;
+  }
+  const auto text = j->get<std::string>();
+  if (auto member = EnumValueOf(names, text))
+    value = *member;
+  else
+    Fail(name, fmt::format("\"{}\" is not a member ({})", text, EnumNameList(names)));
+}
+
 Status JsonFieldReader::Finish() const {
   if (_error) return Status::Fail(*_error);
   if (_fields.is_object()) {

@@ -24,6 +24,9 @@ class JsonFieldReader : public FieldVisitor {
   JsonFieldReader(const nlohmann::json& fields, SceneObject* refBase, std::string context);
 
   void Visit(std::string_view name, FieldRef field) override;
+  // An enumeration takes its number or the name of one of its members; any other name is
+  // an error naming the field, the value and the members.
+  void VisitEnum(std::string_view name, int32_t& value, std::span<const EnumName> names) override;
 
   // The first error, or an error naming a JSON key that no field of the component matched.
   Status Finish() const;

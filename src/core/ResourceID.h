@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "engine/core/EnumNames.h"
 
 namespace Game {
 
@@ -57,6 +60,13 @@ constexpr ResourceID ResourceIDFromName(std::string_view name) {
   for (ResourceID id : {ResourceID::Coin, ResourceID::Hint, ResourceID::Time, ResourceID::Undo})
     if (ToString(id) == name) return id;
   return ResourceID::None;
+}
+
+// The member names templates may write for a resource field (engine/core/EnumNames.h).
+inline constexpr engine::EnumName kResourceIDNames[] = {
+    {"None", -1}, {"Coin", 0}, {"Hint", 1}, {"Time", 2}, {"Undo", 3}};
+constexpr std::span<const engine::EnumName> EnumNames(ResourceID) {
+  return kResourceIDNames;
 }
 
 }  // namespace Game

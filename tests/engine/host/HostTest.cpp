@@ -8,6 +8,7 @@
 
 #include "engine/host/HostClock.h"
 #include "engine/host/HostWindow.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/scene/WorldSystem.h"
 #include "tests/support/WorldFixture.h"
@@ -214,6 +215,85 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
         EXPECT_LE(d, Hz(60) + std::chrono::microseconds(1)) << "a sleep longer than a step";
     }
   }
+}
+
+// The world's target frame rate paces the passes (and so the presents) where vsync does
+// not; the world still gets 60 steps a real second whatever the rate.
+TEST_F(HostTest, TheTargetFrameRatePacesThePassesAndTheWorldKeepsItsSteps) {
+  struct Row {
+    const char* name;
+    int target;
+    Duration vsync;  // zero: no vsync
+    int maxSteps;
+    int presents;               // in one second, give or take one
+    uint64_t stepsPerPass;      // after the first pass
+    double sleptMin, sleptMax;  // seconds of the host's own sleeps in that second
+  };
+  const Row rows[] = {
+      {"the game's 60 without vsync", 60, Duration::zero(), 4, 60, 1, 0.99, 1.01},
+      {"60 on a 144 Hz display", 60, Hz(144), 4, 60, 1, 0.7, 0.8},
+      {"60 where vsync paces at 60 sleeps nothing", 60, Hz(60), 4, 60, 1, 0.0, 0.002},
+      {"30 without vsync: two steps a pass", 30, Duration::zero(), 4, 30, 2, 0.99, 1.01},
+      // The present waits for one vsync, the sleep for the rest of the frame.
+      {"30 with vsync at 60", 30, Hz(60), 4, 30, 2, 0.49, 0.51},
+      {"30 on a 144 Hz display", 30, Hz(144), 4, 30, 2, 0.8, 0.95},
+      // Four steps a frame of 15 with a clamp of two: the clamp makes room for the frame.
+      {"15 keeps every step past a small clamp", 15, Duration::zero(), 2, 15, 4, 0.99, 1.01},
+      // A rate above the steps' would add passes that draw nothing: held at one a step.
+      {"120 is held at the step rate", 120, Duration::zero(), 4, 60, 1, 0.99, 1.01},
+      {"no target: one frame per step", -1, Duration::zero(), 4, 60, 1, 0.99, 1.01},
+      {"a zero target is none too", 0, Hz(144), 4, 60, 1, 0.7, 0.8},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    w.GetTime().TargetFrameRate = row.target;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &w.GetTime().FrameCount;
+    window.Clock = &clock;
+    window.VsyncPeriod = row.vsync;
+    HostOptions options;
+    options.Clock = &clock;
+    options.MaxStepsPerFrame = row.maxSteps;
+    Host windowed(w, window, options);
+    windowed.Run([&](float) { return clock.Time < std::chrono::seconds(1); });
+    // Steps due late in the second wait for the pass at 1 s, which is declined.
+    EXPECT_NEAR(static_cast<double>(windowed.FramesRun()), 60,
+                static_cast<double>(row.stepsPerPass) + 0.5);
+    EXPECT_NEAR(static_cast<double>(window.Presents.size()), row.presents, 1);
+    // Every pass steps: no pass is wasted on a frame that draws nothing.
+    EXPECT_NEAR(static_cast<double>(window.Pumps.size()), row.presents, 1.5);
+    ASSERT_GT(window.Presents.size(), 3u);
+    for (size_t i = 2; i + 1 < window.Presents.size(); ++i)
+      EXPECT_EQ(window.Presents[i] - window.Presents[i - 1], row.stepsPerPass) << "pass " << i;
+    const double slept = std::chrono::duration<double>(clock.Slept()).count();
+    EXPECT_GE(slept, row.sleptMin);
+    EXPECT_LE(slept, row.sleptMax);
+  }
+}
+
+// The game sets its rate during a frame (at its creation); the pass after it is paced by it.
+TEST_F(HostTest, ATargetFrameRateSetDuringAFrameTakesEffectFromTheNextPass) {
+  engine::World w;
+  SimulatedClock clock;
+  FakeWindow window;
+  window.FrameCount = &w.GetTime().FrameCount;
+  window.Clock = &clock;
+  HostOptions options;
+  options.Clock = &clock;
+  Host windowed(w, window, options);
+  windowed.Run([&](float) {
+    if (w.GetTime().FrameCount == 10) engine::Time::SetTargetFrameRate(20);
+    return clock.Time < std::chrono::seconds(1);
+  });
+  EXPECT_EQ(engine::Time::TargetFrameRate(), 20);
+  ASSERT_GT(window.Presents.size(), 12u);
+  // Ten passes of one step, the one that set the rate, then three steps a pass.
+  EXPECT_EQ(window.Presents[10], 11u);
+  for (size_t i = 12; i + 1 < window.Presents.size(); ++i)
+    EXPECT_EQ(window.Presents[i] - window.Presents[i - 1], 3u) << "pass " << i;
+  EXPECT_NEAR(static_cast<double>(windowed.FramesRun()), 60, 3.5);
 }
 
 TEST_F(HostTest, AStallAdvancesTheWorldAtMostTheClampAndIsNotCaughtUpLater) {
