@@ -260,7 +260,25 @@ void GameplayController::StartDrop() {
 }
 
 void GameplayController::DropBatch() {
+  _dropWaited = 0;
   for (const BoardDrop::Entry& e : _drop.TakeBatch()) PlaceObject(e.Id, e.Position);
+}
+
+void GameplayController::StepDrop() {
+  ++_dropWaited;
+  const int limit = _dropSettings.MaxMoving;
+  if (limit > 0 && _dropWaited < _dropSettings.MaxWaitFrames && MovingBoardObjects() >= limit)
+    return;
+  DropBatch();
+}
+
+int GameplayController::MovingBoardObjects() const {
+  GBoard* board = Board();
+  if (!board) return 0;
+  int moving = 0;
+  for (GObject* o : board->Objects())
+    if (const engine::RigidBody* body = o->Body(); body && !body->IsSleeping()) ++moving;
+  return moving;
 }
 
 void GameplayController::InitTutorial(int objectCount) {
@@ -556,7 +574,7 @@ engine::Routine GameplayController::ProcessCollectGroup(std::vector<GObject*> gr
 }
 
 void GameplayController::Update() {
-  if (_drop.Pending()) DropBatch();
+  if (_drop.Pending()) StepDrop();
   ShowEffectsOnlyOverPlay();
   GHolder* holder = Holder();
   // Arrivals collect their own groups and run the check themselves.

@@ -88,12 +88,17 @@ class GameplayController : public engine::Component,
   // the middle of the board (BoardDrop::Spread keeps `Spacing` between the points, so no two
   // objects start inside each other and the physics does not have to push them apart), at
   // most `PerFrame` a frame from the load step's frame on, in placing order, each one listed
-  // on the board as it appears. 0 or less: `PerFrame` all on the load step's frame,
-  // `Spacing` the points as drawn. A tutorial's objects all come on the load step's frame,
-  // where the tutorial puts them.
+  // on the board as it appears. While `MaxMoving` or more of the board's objects are still
+  // moving (falling, or not yet at rest), the next batch waits, at most `MaxWaitFrames`
+  // frames: a big level's pile settles, and stops costing, layer by layer as it grows,
+  // instead of all at once. 0 or less: `PerFrame` all on the load step's frame, `Spacing`
+  // the points as drawn, `MaxMoving` no waiting. A tutorial's objects all come on the load
+  // step's frame, where the tutorial puts them.
   struct DropSettings {
     int PerFrame = 30;
     float Spacing = 1.2f;
+    int MaxMoving = 150;
+    int MaxWaitFrames = 15;
   };
 
   // Asks the game flow to return to the home screen.
@@ -227,6 +232,10 @@ class GameplayController : public engine::Component,
   void StartDrop();
   // Places the objects due this frame.
   void DropBatch();
+  // Once a frame while objects are still to come: the next batch, unless too many are
+  // still moving and it has not waited long.
+  void StepDrop();
+  int MovingBoardObjects() const;
   // Creates the tutorial for the level being loaded (a negative Duration), which is about to
   // place `objectCount` objects. A script that cannot be read or does not fit the level is
   // logged, and the level is played without a tutorial.
@@ -308,6 +317,8 @@ class GameplayController : public engine::Component,
   uint64_t _pauseCount = 0;
   DropSettings _dropSettings;
   BoardDrop _drop;
+  // Frames since the drop's last batch.
+  int _dropWaited = 0;
   LevelData _backupLevelData;
   LevelData _levelData;
   float _currentTimer = 0;

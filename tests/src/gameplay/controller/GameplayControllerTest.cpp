@@ -987,6 +987,29 @@ TEST_F(GameplayDropTest, EveryObjectComesOnceInOrderAFewAFrameWhereTheSeedPutsIt
   }
 }
 
+// With as many of the board's objects still moving as the settings allow, the next batch
+// waits until fewer are, or until it has waited its longest: here the third batch finds the
+// twenty objects of the first two still falling.
+TEST_F(GameplayDropTest, TheNextBatchWaitsWhileTooManyAreStillMoving) {
+  struct Row {
+    const char* name;
+    GameplayController::DropSettings settings;
+    std::vector<int> frames;  // of the three batches of ten
+  };
+  const Row rows[] = {
+      {"no limit", {10, 1.2f, 0, 6}, {0, 1, 2}},
+      {"the limit reached: waits its longest", {10, 1.2f, 15, 6}, {0, 1, 7}},
+      {"a limit above the level", {10, 1.2f, 100, 6}, {0, 1, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Dropped> got = LoadAndWatch(Ids(10), row.settings);
+    ASSERT_EQ(got.size(), 30u);
+    for (size_t k = 0; k < got.size(); ++k)
+      EXPECT_EQ(got[k].Frame, row.frames[k / 10]) << "object " << k;
+  }
+}
+
 // No two drop points start inside each other: any two closer across than the spacing are
 // that far apart in height, while across they lie where the level's random draw put them,
 // within 3 units of the board's centre.
