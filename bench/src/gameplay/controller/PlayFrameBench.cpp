@@ -29,6 +29,12 @@ int64_t Nanos(Clock::duration d) {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
 }
 
+// The drop as the game makes it (argument 1), or as it was made before it was spread over
+// frames and points (0: every object on the load step's frame, at the point drawn for it).
+void ChooseDrop(benchmark::State& state, PlayLevelRig& rig) {
+  if (state.range(0) == 0) rig.controller->SetDropSettings({0, 0.0f, 0});
+}
+
 // Loads the level and runs frames until its objects are placed and the pile sleeps (at most
 // SettleLimit frames after placing); the frames from placing until then.
 int LoadAndSettle(engine::Host& host, PlayLevelRig& rig) {
@@ -39,7 +45,7 @@ int LoadAndSettle(engine::Host& host, PlayLevelRig& rig) {
     ++frames;
   }
   const int placedAt = frames;
-  while (!rig.PileAsleep() && frames - placedAt < SettleLimit) {
+  while ((!rig.AllPlaced() || !rig.PileAsleep()) && frames - placedAt < SettleLimit) {
     host.RunFrame();
     ++frames;
   }
@@ -67,6 +73,7 @@ void BM_PlayLevel150Frame(benchmark::State& state) {
     state.SkipWithError("the play controller could not be set up (catalogue, templates, screens)");
     return;
   }
+  ChooseDrop(state, rig);
   const int settleFrames = LoadAndSettle(host, rig);
   const auto awakeAtStart = world.System<engine::PhysicsWorld>().AwakeBodyCount();
 
@@ -116,13 +123,12 @@ void BM_PlayLevel150Frame(benchmark::State& state) {
   state.counters["awake_at_start"] = static_cast<double>(awakeAtStart);
   state.counters["world_objects"] = static_cast<double>(world.ObjectCount());
 }
-BENCHMARK(BM_PlayLevel150Frame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
-
-// The drop as the game makes it (argument 1), or as it was made before it was spread over
-// frames and points (0: every object on the load step's frame, at the point drawn for it).
-void ChooseDrop(benchmark::State& state, PlayLevelRig& rig) {
-  if (state.range(0) == 0) rig.controller->SetDropSettings({0, 0.0f});
-}
+BENCHMARK(BM_PlayLevel150Frame)
+    ->ArgName("spread")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3600)
+    ->Unit(benchmark::kMicrosecond);
 
 // What one load costs, frame by frame: the LoadLevel call together with the frame it is
 // made in, the frames of the 0.2 s wait, the frame the load step runs in (the level's first
