@@ -143,6 +143,7 @@ struct LoadFrames {
   std::vector<int64_t> Drop;  // the frames after the load step's
   std::vector<int64_t> DropPhysics;
   int FramesToRest = 0;  // from the load step until all listed and asleep
+  int PourFrames = 0;    // from the load step until every object has come
   int Outside = 0;
 };
 
@@ -164,6 +165,7 @@ LoadFrames MeasureLoad(engine::Host& host, PlayLevelRig& rig, int dropFrames) {
       out.Wait.push_back(frame);
   }
   for (int i = 0; i < dropFrames; ++i) {
+    if (rig.controller->PendingDrops() > 0) out.PourFrames = i + 1;
     c0 = ThreadCpuNanos();
     host.RunFrame();
     out.Drop.push_back(ThreadCpuNanos() - c0);
@@ -171,6 +173,7 @@ LoadFrames MeasureLoad(engine::Host& host, PlayLevelRig& rig, int dropFrames) {
   }
   int more = 0;
   while ((!rig.AllPlaced() || !rig.PileAsleep()) && more < SettleLimit) {
+    if (rig.controller->PendingDrops() > 0) out.PourFrames = dropFrames + more + 1;
     host.RunFrame();
     ++more;
   }
@@ -186,8 +189,9 @@ LoadFrames MeasureLoad(engine::Host& host, PlayLevelRig& rig, int dropFrames) {
 // step's, median; `_max` the worst load) and `drop_p90_us` (p90 of the second's frames, all
 // loads pooled). Besides: the load step's frame alone (place_cpu_us), the second's frames
 // (settle_cpu_*, settle_wall_*) and total, physics' share of it, the frames from the load
-// step until every object is listed and asleep (frames_to_sleep, median) and the objects
-// left outside the walls after that (outside_box, all loads).
+// step until every object is listed and asleep (frames_to_sleep, median), the frames from
+// it until every object has come (pour_frames, the longest) and the objects left outside
+// the walls after that (outside_box, all loads).
 void BM_PlayLevel150LoadAndSettleSecond(benchmark::State& state) {
   engine::World world;
   engine::Host host(world);
@@ -198,7 +202,7 @@ void BM_PlayLevel150LoadAndSettleSecond(benchmark::State& state) {
   }
   ChooseDrop(state, rig);
   FrameTimes place, load, first, cpu, physics;
-  FrameTimes asleepAfter;
+  FrameTimes asleepAfter, pour;
   int outside = 0;
   for (auto _ : state) {
     const LoadFrames f = MeasureLoad(host, rig, 60);
@@ -210,8 +214,10 @@ void BM_PlayLevel150LoadAndSettleSecond(benchmark::State& state) {
       physics.Add(f.DropPhysics[i]);
     }
     asleepAfter.Add(f.FramesToRest * int64_t{1000});
+    pour.Add(f.PourFrames * int64_t{1000});
     outside += f.Outside;
   }
+  state.counters["pour_frames"] = pour.QuantileMicros(1.0);
   state.counters["load_us"] = load.QuantileMicros(0.5);
   state.counters["load_max_us"] = load.QuantileMicros(1.0);
   state.counters["drop_first_frame_us"] = first.QuantileMicros(0.5);
@@ -241,7 +247,8 @@ BENCHMARK(BM_PlayLevel150LoadAndSettleSecond)
 // goal's figure is `drop600_max_frame_us`, the worst of those frames over all loads; with it
 // the frames' p50 / p90 / p99 (drop600_*), the LoadLevel call alone (load_call_max_us), the
 // load step's frame (load_step_max_us), the frames until every object is listed and asleep
-// (frames_to_sleep, median) and the objects left outside the walls (outside_box).
+// (frames_to_sleep, median), the frames until every object has come (pour_frames, the
+// longest) and the objects left outside the walls (outside_box).
 void BM_PlayLevel600Drop(benchmark::State& state) {
   engine::World world;
   engine::Host host(world);
@@ -251,7 +258,7 @@ void BM_PlayLevel600Drop(benchmark::State& state) {
     return;
   }
   ChooseDrop(state, rig);
-  FrameTimes frames, call, loadStep, asleepAfter;
+  FrameTimes frames, call, loadStep, asleepAfter, pour;
   int outside = 0;
   for (auto _ : state) {
     const LoadFrames f = MeasureLoad(host, rig, 600);
@@ -262,8 +269,10 @@ void BM_PlayLevel600Drop(benchmark::State& state) {
     frames.Add(f.LoadStepFrame);
     for (int64_t d : f.Drop) frames.Add(d);
     asleepAfter.Add(f.FramesToRest * int64_t{1000});
+    pour.Add(f.PourFrames * int64_t{1000});
     outside += f.Outside;
   }
+  state.counters["pour_frames"] = pour.QuantileMicros(1.0);
   state.counters["drop600_max_frame_us"] = frames.QuantileMicros(1.0);
   frames.Report(state, "drop600");
   state.counters["load_call_max_us"] = call.QuantileMicros(1.0);
