@@ -67,13 +67,15 @@ void ObjectFactory::StoreObject3D(engine::Transform* obj) {
     return;
   }
   gobj->OnReset();
+  _pools.StoreObject3D(*obj, gobj->ID);
   // A body keeps the last velocity set on it while it is out of the simulation (a throw out
-  // of the holder, for one) and would leave the pool with it.
+  // of the holder, for one) and would leave the pool with it. Cleared once the object is
+  // stored: the body has left the simulation then, so a body at rest in a pile is not
+  // woken, and the pile around it with it, only to be taken out.
   if (engine::RigidBody* body = gobj->Body()) {
     body->SetVelocity(engine::Vector3(0));
     body->SetAngularVelocity(engine::Vector3(0));
   }
-  _pools.StoreObject3D(*obj, gobj->ID);
 }
 
 engine::SceneObject* ObjectFactory::CreateObject3D(std::string_view id) {

@@ -199,32 +199,16 @@ void GameplayController::LoadStep(const LevelData& levelData, const std::string&
   if (_levelData.IsTutorial())
     InitTutorial(C::GameConfig::CountMatch * static_cast<int>(_levelData.Board.size()));
 
-  GBoard* board = Board();
-  for (size_t i = 0; i < _levelData.Board.size(); ++i) {
-    const std::string& id = _levelData.Board[i];
-    for (int j = 0; j < C::GameConfig::CountMatch; ++j) {
-      engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
-      if (!t) {
-        engine::Log::Error("GameplayController: no object for identifier '{}' of level {}", id,
-                           _levelData.Index);
-        continue;
-      }
-      t->Object().SetName("Object_" + id);
-      t->SetParent(&Object().GetTransform());
-      t->SetLocalScale(engine::Vector3(1));
-      auto* obj = t->Object().GetComponent<GObject>();
-      if (board && obj) board->AddObject(obj);
-      if (_tutorialStep) {
+  if (_tutorialStep) {
+    for (size_t i = 0; i < _levelData.Board.size(); ++i) {
+      for (int j = 0; j < C::GameConfig::CountMatch; ++j) {
         const int number = j + static_cast<int>(i) * C::GameConfig::CountMatch;
-        t->SetLocalPosition(_tutorialStep->GetPositionByIndex(number));
+        GObject* obj = PlaceObject(_levelData.Board[i], _tutorialStep->GetPositionByIndex(number));
         if (obj) _tutorialStep->AddTutorialObject(number, obj);
-        continue;
       }
-      const engine::Vector3 c = board ? board->CenterBoard : engine::Vector3(0);
-      t->SetLocalPosition({c.x + engine::Random::Range(-3.0f, 3.0f),
-                           engine::Random::Range(1.0f, 5.0f),
-                           c.z + engine::Random::Range(-3.0f, 3.0f)});
     }
+  } else {
+    StartDrop();
   }
   _currentTimer = static_cast<float>(_levelData.Duration);
   if (_tutorialStep) {
@@ -233,6 +217,68 @@ void GameplayController::LoadStep(const LevelData& levelData, const std::string&
     _tutorialStep->Start();
   }
   OnReset();
+}
+
+GObject* GameplayController::PlaceObject(const std::string& id,
+                                         const engine::Vector3& localPosition) {
+  engine::Transform* t = _factory ? _factory->GetObject3D(id) : nullptr;
+  if (!t) {
+    engine::Log::Error("GameplayController: no object for identifier '{}' of level {}", id,
+                       _levelData.Index);
+    return nullptr;
+  }
+  t->Object().SetName("Object_" + id);
+  t->SetParent(&Object().GetTransform());
+  t->SetLocalScale(engine::Vector3(1));
+  auto* obj = t->Object().GetComponent<GObject>();
+  if (GBoard* board = Board(); board && obj) board->AddObject(obj);
+  t->SetLocalPosition(localPosition);
+  return obj;
+}
+
+void GameplayController::StartDrop() {
+  GBoard* board = Board();
+  const engine::Vector3 c = board ? board->CenterBoard : engine::Vector3(0);
+  std::vector<engine::Vector3> points;
+  for (size_t i = 0; i < _levelData.Board.size(); ++i) {
+    for (int j = 0; j < C::GameConfig::CountMatch; ++j) {
+      // Drawn one after the other, in this order, so the same seed gives the same points.
+      const float x = engine::Random::Range(-3.0f, 3.0f);
+      const float y = engine::Random::Range(1.0f, 5.0f);
+      const float z = engine::Random::Range(-3.0f, 3.0f);
+      points.push_back({c.x + x, y, c.z + z});
+    }
+  }
+  points = BoardDrop::Spread(std::move(points), _dropSettings.Spacing);
+  std::vector<BoardDrop::Entry> entries;
+  entries.reserve(points.size());
+  size_t n = 0;
+  for (const std::string& id : _levelData.Board)
+    for (int j = 0; j < C::GameConfig::CountMatch; ++j) entries.push_back({id, points[n++]});
+  _drop.Start(std::move(entries), _dropSettings.PerFrame);
+  DropBatch();
+}
+
+void GameplayController::DropBatch() {
+  _dropWaited = 0;
+  for (const BoardDrop::Entry& e : _drop.TakeBatch()) PlaceObject(e.Id, e.Position);
+}
+
+void GameplayController::StepDrop() {
+  ++_dropWaited;
+  const int limit = _dropSettings.MaxMoving;
+  if (limit > 0 && _dropWaited < _dropSettings.MaxWaitFrames && MovingBoardObjects() >= limit)
+    return;
+  DropBatch();
+}
+
+int GameplayController::MovingBoardObjects() const {
+  GBoard* board = Board();
+  if (!board) return 0;
+  int moving = 0;
+  for (GObject* o : board->Objects())
+    if (const engine::RigidBody* body = o->Body(); body && !body->IsSleeping()) ++moving;
+  return moving;
 }
 
 void GameplayController::InitTutorial(int objectCount) {
@@ -320,6 +366,8 @@ void GameplayController::PauseGame() {
 }
 
 void GameplayController::ReleaseGame() {
+  // What has not come onto the board yet never left the factory.
+  _drop.Clear();
   if (GBoard* board = Board()) board->ClearObjects();
   if (GHolder* holder = Holder()) holder->StoreObject3Ds();
   // Thrown objects still waiting to be listed are neither on the board nor in the holder;
@@ -526,6 +574,7 @@ engine::Routine GameplayController::ProcessCollectGroup(std::vector<GObject*> gr
 }
 
 void GameplayController::Update() {
+  if (_drop.Pending()) StepDrop();
   ShowEffectsOnlyOverPlay();
   GHolder* holder = Holder();
   // Arrivals collect their own groups and run the check themselves.
@@ -562,7 +611,7 @@ void GameplayController::ProcessCheckComplete() {
   // A pick on its way or a collection running may still free slots or award stars; the
   // last of them to end runs this check again.
   if (Busy()) return;
-  if (board->ObjectCount() > 0 || !holder->IsEmpty()) {
+  if (board->ObjectCount() > 0 || _drop.Pending() || !holder->IsEmpty()) {
     PlayUI* ui = Screen();
     if (holder->IsFull()) {
       // A full holder is a loss only once nothing more can free a slot: a held object still

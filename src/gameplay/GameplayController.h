@@ -14,6 +14,7 @@
 #include "src/core/GameMode.h"
 #include "src/core/ResourceID.h"
 #include "src/core/TypeLose.h"
+#include "src/gameplay/BoardDrop.h"
 #include "src/gameplay/IGameController.h"
 #include "src/gameplay/ITutorialDirector.h"
 #include "src/gameplay/RevertData.h"
@@ -82,6 +83,23 @@ class GameplayController : public engine::Component,
   static constexpr float IntroduceDelay = 0.5f;
   // Levels up to this index highlight the hint group after some idle seconds.
   static constexpr int AutoHintLastLevel = 3;
+
+  // How a level's objects come onto the board. They are dropped from random points over
+  // the middle of the board (BoardDrop::Spread keeps `Spacing` between the points, so no two
+  // objects start inside each other and the physics does not have to push them apart), at
+  // most `PerFrame` a frame from the load step's frame on, in placing order, each one listed
+  // on the board as it appears. While `MaxMoving` or more of the board's objects are still
+  // moving (falling, or not yet at rest), the next batch waits, at most `MaxWaitFrames`
+  // frames: a big level's pile settles, and stops costing, layer by layer as it grows,
+  // instead of all at once. 0 or less: `PerFrame` all on the load step's frame, `Spacing`
+  // the points as drawn, `MaxMoving` no waiting. A tutorial's objects all come on the load
+  // step's frame, where the tutorial puts them.
+  struct DropSettings {
+    int PerFrame = 30;
+    float Spacing = 1.2f;
+    int MaxMoving = 150;
+    int MaxWaitFrames = 15;
+  };
 
   // Asks the game flow to return to the home screen.
   std::function<void()> OnHome;
@@ -158,6 +176,13 @@ class GameplayController : public engine::Component,
   void RunRoutine(engine::Routine routine) override;
   void FinishTutorial() override;
 
+  // Applies from the next load step on.
+  void SetDropSettings(const DropSettings& settings) { _dropSettings = settings; }
+  const DropSettings& GetDropSettings() const { return _dropSettings; }
+  // Objects of the level still to come onto the board (the drop is under way); the
+  // attempt cannot be won before they have come and gone.
+  size_t PendingDrops() const { return _drop.PendingCount(); }
+
   float CurrentTimer() const { return _currentTimer; }
   int Stars() const { return _stars; }
   bool CountdownRunning() const { return _routineTime.IsRunning(); }
@@ -198,6 +223,19 @@ class GameplayController : public engine::Component,
 
  private:
   void LoadStep(const LevelData& levelData, const std::string& source);
+  // Takes an object of `id` from the factory, makes it one of the attempt's objects under
+  // this controller at `localPosition` and lists it on the board; null (logged) when the
+  // factory has none.
+  GObject* PlaceObject(const std::string& id, const engine::Vector3& localPosition);
+  // Draws the drop point of every object of the level, in placing order, and starts the
+  // drop.
+  void StartDrop();
+  // Places the objects due this frame.
+  void DropBatch();
+  // Once a frame while objects are still to come: the next batch, unless too many are
+  // still moving and it has not waited long.
+  void StepDrop();
+  int MovingBoardObjects() const;
   // Creates the tutorial for the level being loaded (a negative Duration), which is about to
   // place `objectCount` objects. A script that cannot be read or does not fit the level is
   // logged, and the level is played without a tutorial.
@@ -277,6 +315,10 @@ class GameplayController : public engine::Component,
   std::vector<engine::RoutineHandle> _pendingResumes;
   // Raised by every pause, so a resume begun before it (an introduction landing) is stale.
   uint64_t _pauseCount = 0;
+  DropSettings _dropSettings;
+  BoardDrop _drop;
+  // Frames since the drop's last batch.
+  int _dropWaited = 0;
   LevelData _backupLevelData;
   LevelData _levelData;
   float _currentTimer = 0;

@@ -111,7 +111,7 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
           state.PauseTiming();
           ++reloads;
           rig.Load();
-          for (int i = 0; i < 600 && (!rig.Placed() || !rig.PileAsleep()); ++i)
+          for (int i = 0; i < 600 && (!rig.AllPlaced() || !rig.PileAsleep()); ++i)
             world.Step(FrameTime);
           state.ResumeTiming();
         }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/src/gameplay/controller/PhysicsClock.h"
@@ -68,15 +70,16 @@ namespace play_bench {
 // (the rig brackets it with its physics clock), and outlive it; the caller steps it
 // (headless host or window).
 //
-// Load() loads a level of 50 identifiers, three copies each (150 objects), spread over the
-// catalogue. PickNext() plays the way a steady player does: a tap on a board object in
+// Load() loads a level of `entries` identifiers (50 unless told), three copies each (150
+// objects), spread over the catalogue (an identifier comes back when there are more entries
+// than templates). PickNext() plays the way a steady player does: a tap on a board object in
 // sight, chosen so that groups complete and the holder never fills.
 class PlayLevelRig {
  public:
   static constexpr int LevelEntries = 50;
 
-  PlayLevelRig(engine::World& world, int screenWidth, int screenHeight)
-      : input(world), _world(world) {
+  PlayLevelRig(engine::World& world, int screenWidth, int screenHeight, int entries = LevelEntries)
+      : input(world), _world(world), _entries(entries) {
     engine::Log::SetEnabled(false);
     engine::Random::Seed(12345);
     _physicsTimed = PhysicsClock::Install(world);
@@ -134,8 +137,9 @@ class PlayLevelRig {
     level.Index = 40;
     level.Duration = 600;
     const int total = catalogue.GetTotalObject3D();
-    for (int i = 0; i < LevelEntries && total > 0; ++i)
-      level.Board.push_back(catalogue.GetTemplateIDByIndex(i * total / LevelEntries));
+    for (int i = 0; i < _entries && total > 0; ++i)
+      level.Board.push_back(catalogue.GetTemplateIDByIndex(i * total / _entries % total));
+    _events.onGameStart = [this](int, std::string_view) { ++loadSteps; };
   }
 
   ~PlayLevelRig() {
@@ -157,13 +161,28 @@ class PlayLevelRig {
 
   // Everything the level needs is there: catalogue, camera, controller with its pieces.
   bool Ready() const {
-    return catalogue.GetTotalObject3D() >= LevelEntries && camera && controller &&
-           controller->Board() && controller->Holder() && controller->Player() &&
+    return catalogue.GetTotalObject3D() >= std::min(_entries, LevelEntries) && camera &&
+           controller && controller->Board() && controller->Holder() && controller->Player() &&
            controller->Screen() && controller->Effects();
   }
 
   void Load() { controller->LoadLevel(level, "home"); }
   bool Placed() const { return controller->Board()->ObjectCount() > 0; }
+  // Every object of the level is listed on the board (a drop spread over frames has ended).
+  bool AllPlaced() const { return controller->Board()->ObjectCount() == level.Board.size() * 3; }
+  // Board objects that did not come to lie inside the walls: outside the inner area
+  // (with a margin of half an object, as they lie against a wall) or below the ground.
+  int OutsideBox() const {
+    const engine::Aabb area = controller->Board()->InnerArea();
+    int outside = 0;
+    for (Game::GObject* o : controller->Board()->Objects()) {
+      const engine::Vector3 p = o->GetTransform().Position();
+      if (p.x < area.Min.x - 0.5f || p.x > area.Max.x + 0.5f || p.z < area.Min.z - 0.5f ||
+          p.z > area.Max.z + 0.5f || p.y < -0.5f)
+        ++outside;
+    }
+    return outside;
+  }
   bool PileAsleep() const {
     for (Game::GObject* o : controller->Board()->Objects())
       if (o->Body() && !o->Body()->IsSleeping()) return false;
@@ -205,6 +224,8 @@ class PlayLevelRig {
   engine::InputSimulator input;
   int completed = 0;
   int taps = 0;
+  // Load steps run so far (the frame a level's attempt begins in).
+  int loadSteps = 0;
 
  private:
   void BuildScreens() {
@@ -274,6 +295,7 @@ class PlayLevelRig {
   }
 
   engine::World& _world;
+  int _entries;
   // The rig's own temporary folder; empty when none could be made.
   std::filesystem::path _folder;
   std::unique_ptr<engine::Preferences> _prefs;

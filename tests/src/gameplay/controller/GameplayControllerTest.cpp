@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/canvas/Canvas.h"
 #include "engine/canvas/RectTransform.h"
 #include "engine/canvas/Text.h"
+#include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/resources/Resources.h"
@@ -921,6 +923,207 @@ class GameplayAttemptTest : public GameplayBoosterTest {
     Tap("GameOverUI", "Offer/BtnContinue");
   }
 };
+
+// A level's objects pouring onto the board over the first frames of an attempt.
+class GameplayDropTest : public GameplayAttemptTest {
+ protected:
+  struct Dropped {
+    GObject* Object;
+    std::string Id;
+    Vector3 At;  // where it was when it came onto the board
+    int Frame;   // frames after the load step's
+  };
+
+  // Loads a level of `ids` with `settings` from `seed` and runs frames until nothing is
+  // left to drop, noting every object in the order it was listed, where it came, and when.
+  std::vector<Dropped> LoadAndWatch(std::vector<std::string> ids,
+                                    GameplayController::DropSettings settings, int seed = 3,
+                                    int duration = 300) {
+    controller->SetDropSettings(settings);
+    engine::Random::Seed(seed);
+    events.calls.clear();
+    level.Index = 7;
+    level.Board = std::move(ids);
+    level.Duration = duration;
+    controller->LoadLevel(level, "home");
+    EXPECT_TRUE(StepUntil([&] { return !events.calls.empty(); }, 60)) << "no load step";
+    std::vector<Dropped> out;
+    std::set<GObject*> seen;
+    for (int frame = 0; frame < 200; ++frame) {
+      for (GObject* o : controller->Board()->Objects())
+        if (seen.insert(o).second) out.push_back({o, o->ID, o->GetTransform().Position(), frame});
+      if (controller->PendingDrops() == 0) break;
+      RunFrame();
+    }
+    return out;
+  }
+};
+
+// However many come a frame: every object of the level exactly once, listed in the level's
+// order (three copies of each entry), at most that many a frame from the load step's frame
+// on, each at the point the same seed gives when all come at once.
+TEST_F(GameplayDropTest, EveryObjectComesOnceInOrderAFewAFrameWhereTheSeedPutsIt) {
+  const std::vector<std::string> ids = Ids(10);
+  const std::vector<Dropped> all = LoadAndWatch(ids, {0, 1.2f});
+  ASSERT_EQ(all.size(), 30u);
+  for (const Dropped& d : all) EXPECT_EQ(d.Frame, 0) << "all at once";
+  struct Row {
+    const char* name;
+    int perFrame;
+  };
+  const Row rows[] = {{"four a frame", 4}, {"one a frame", 1}, {"more a frame than there are", 50}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Dropped> got = LoadAndWatch(ids, {row.perFrame, 1.2f});
+    ASSERT_EQ(got.size(), all.size());
+    std::set<GObject*> distinct;
+    for (size_t k = 0; k < got.size(); ++k) {
+      EXPECT_TRUE(distinct.insert(got[k].Object).second) << "listed twice";
+      EXPECT_EQ(got[k].Id, ids[k / 3]) << "object " << k;
+      EXPECT_EQ(got[k].Frame, static_cast<int>(k) / row.perFrame) << "object " << k;
+      EXPECT_LT(glm::length(got[k].At - all[k].At), 1e-4f) << "object " << k << " elsewhere";
+    }
+    EXPECT_EQ(controller->Board()->ObjectCount(), 30u);
+  }
+}
+
+// With as many of the board's objects still moving as the settings allow, the next batch
+// waits until fewer are, or until it has waited its longest: here the third batch finds the
+// twenty objects of the first two still falling.
+TEST_F(GameplayDropTest, TheNextBatchWaitsWhileTooManyAreStillMoving) {
+  struct Row {
+    const char* name;
+    GameplayController::DropSettings settings;
+    std::vector<int> frames;  // of the three batches of ten
+  };
+  const Row rows[] = {
+      {"no limit", {10, 1.2f, 0, 6}, {0, 1, 2}},
+      {"the limit reached: waits its longest", {10, 1.2f, 15, 6}, {0, 1, 7}},
+      {"a limit above the level", {10, 1.2f, 100, 6}, {0, 1, 2}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Dropped> got = LoadAndWatch(Ids(10), row.settings);
+    ASSERT_EQ(got.size(), 30u);
+    for (size_t k = 0; k < got.size(); ++k)
+      EXPECT_EQ(got[k].Frame, row.frames[k / 10]) << "object " << k;
+  }
+}
+
+// No two drop points start inside each other: any two closer across than the spacing are
+// that far apart in height, while across they lie where the level's random draw put them,
+// within 3 units of the board's centre.
+TEST_F(GameplayDropTest, DropPointsLeaveRoomForEveryObject) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 40; ++i) ids.push_back(Id(i % 12));
+  const float spacing = GameplayController::DropSettings{}.Spacing;
+  const std::vector<Dropped> got = LoadAndWatch(ids, {}, 11);
+  ASSERT_EQ(got.size(), 120u);
+  const Vector3 centre = controller->Board()->CenterBoard;
+  int lifted = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_LE(std::fabs(got[i].At.x - centre.x), 3.0f + 1e-4f);
+    EXPECT_LE(std::fabs(got[i].At.z - centre.z), 3.0f + 1e-4f);
+    EXPECT_GE(got[i].At.y, 1.0f - 1e-4f);
+    lifted += got[i].At.y > 5.0f;
+    for (size_t j = 0; j < i; ++j) {
+      const Vector3 d = got[i].At - got[j].At;
+      if (d.x * d.x + d.z * d.z >= spacing * spacing) continue;
+      EXPECT_GE(std::fabs(d.y), spacing - 1e-3f) << "objects " << j << " and " << i;
+    }
+  }
+  EXPECT_GT(lifted, 0) << "120 objects crowd the drop's 6 x 4 x 6 units";
+}
+
+// The level's objects, all come, fall into the box and come to rest there, where a touch
+// picks what lies on top.
+TEST_F(GameplayDropTest, ADroppedLevelComesToRestInsideTheWalls) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 50; ++i) ids.push_back(Id(i % 12));
+  ASSERT_EQ(LoadAndWatch(ids, {}, 5).size(), 150u);
+  Settle(6.0f);
+  int asleep = 0;
+  for (GObject* o : controller->Board()->Objects()) {
+    SCOPED_TRACE(o->ID);
+    const Vector3 p = o->GetTransform().Position();
+    EXPECT_GT(p.x, WallAt("BlockLeft").x);
+    EXPECT_LT(p.x, WallAt("BlockRight").x);
+    EXPECT_GT(p.z, WallAt("BlockDown").z);
+    EXPECT_LT(p.z, WallAt("BlockUp").z);
+    EXPECT_GT(p.y, 0.0f) << "fell through the ground";
+    EXPECT_LT(p.y, 5.0f) << "not lying on the pile";
+    asleep += o->Body()->IsSleeping();
+  }
+  EXPECT_EQ(asleep, 150) << "the pile has not come to rest";
+  EXPECT_NE(Visible(Id(0)), nullptr);
+  ExpectEveryObjectPlaced();
+}
+
+// Play goes on while the objects come: a touch picks one that has come, the rest come on
+// and none of them twice; and a load while they come takes back what came and drops no more
+// of the old level.
+TEST_F(GameplayDropTest, TouchesAndLoadsWhileTheObjectsCome) {
+  const std::vector<std::string> ids = Ids(10);
+  controller->SetDropSettings({2, 1.2f});
+  level.Index = 7;
+  level.Board = ids;
+  level.Duration = 300;
+  controller->LoadLevel(level, "home");
+  ASSERT_TRUE(StepUntil([&] { return controller->Board()->ObjectCount() > 0; }, 60));
+  RunFrames(2);
+  ASSERT_GT(controller->PendingDrops(), 0u);
+  // Tapped while they come, an object that has come goes to the holder.
+  GObject* first = nullptr;
+  std::optional<Vector2> at;
+  for (GObject* o : controller->Board()->Objects())
+    if (!first && (at = VisiblePoint(o))) first = o;
+  ASSERT_NE(first, nullptr) << "nothing that has come can be touched";
+  input.Down(*at);
+  RunFrame();
+  input.Up(*at);
+  RunFrame();
+  EXPECT_EQ(controller->PlaceOf(first), Place::FlyingToHolder);
+  ASSERT_GT(controller->PendingDrops(), 0u) << "the tap must come during the drop";
+  ASSERT_TRUE(StepUntil([&] { return controller->PendingDrops() == 0; }, 60));
+  WaitIdle();
+  EXPECT_EQ(controller->Board()->ObjectCount(), 29u);
+  EXPECT_FALSE(controller->Board()->Contains(first));
+  EXPECT_EQ(controller->PlaceOf(first), Place::Holder);
+  ExpectEveryObjectPlaced();
+
+  // A new level while the old one's objects come: only the new one's come.
+  controller->LoadLevel(level, "restart");
+  ASSERT_TRUE(StepUntil([&] { return controller->Board()->ObjectCount() > 0; }, 60));
+  ASSERT_GT(controller->PendingDrops(), 0u);
+  Game::LevelData other = level;
+  other.Board = {Id(11)};
+  controller->LoadLevel(other, "restart");
+  EXPECT_EQ(controller->PendingDrops(), 0u) << "the old level's drop goes on";
+  EXPECT_EQ(controller->Board()->ObjectCount(), 0u);
+  RunFrames(2);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 0u) << "an old object came after the load";
+  ASSERT_TRUE(StepUntil([&] { return controller->Board()->ObjectCount() > 0; }, 60));
+  RunFrames(3);
+  EXPECT_EQ(controller->Board()->ObjectCount(), 3u);
+  for (GObject* o : controller->Board()->Objects()) EXPECT_EQ(o->ID, Id(11));
+  ExpectEveryObjectPlaced();
+}
+
+// An attempt lost while its objects still come (a one-second countdown, a drop of a
+// second and a half) stops the attempt's routines but not the drop: the rest come.
+TEST_F(GameplayDropTest, ALossWhileTheObjectsComeLetsTheRestCome) {
+  controller->SetDropSettings({1, 1.2f});
+  level.Index = 7;
+  level.Board.clear();
+  for (int i = 0; i < 30; ++i) level.Board.push_back(Id(i % 12));
+  level.Duration = 1;
+  controller->LoadLevel(level, "home");
+  ASSERT_TRUE(StepUntil([&] { return controller->IsOver(); }, 120));
+  EXPECT_GT(controller->PendingDrops(), 0u) << "lost only after the drop";
+  ASSERT_TRUE(StepUntil([&] { return controller->PendingDrops() == 0; }, 60));
+  EXPECT_EQ(controller->Board()->ObjectCount(), 90u);
+  ExpectEveryObjectPlaced();
+}
 
 TEST_F(GameplayAttemptTest, EveryThrownObjectComesToRestInsideTheWallsWhereATouchPicksIt) {
   struct Row {

@@ -791,13 +791,16 @@ class GameplaySoakTest : public GameplayControllerTest,
       if (failed) return;
       if (!p.Entry->Pooled && p.Entry->Attempt == attempt) ++live[p.Entry->ID];
     }
-    if (inPlay) CheckCounts(live);
+    // The level's objects pour onto the board over the first frames of the attempt: until
+    // the last has come, an identifier may have fewer than its three a board entry.
+    const bool dropping = controller->PendingDrops() > 0;
+    if (inPlay) CheckCounts(live, dropping);
     if (failed) return;
     // A body at rest stays so for many frames: a few looks a second find it.
     if (frame % WallCheckInterval == 0) CheckWalls();
     CheckNumbers();
     lastPlaces = places.Objects();
-    justStarted = false;
+    if (!dropping) justStarted = false;
     topRecord = {};
     if (!controller->RevertDatas().empty()) {
       const Game::RevertData& top = controller->RevertDatas().back();
@@ -855,16 +858,18 @@ class GameplaySoakTest : public GameplayControllerTest,
       Fail("an object never arrives at its holder slot", Describe(o));
   }
 
-  // Three objects per board entry when the attempt starts, and afterwards a multiple of
-  // three per identifier (collections take three, the undo of one brings three back), never
-  // more than the level has.
-  void CheckCounts(const std::map<std::string, int>& live) {
+  // Three objects per board entry once the attempt's drop has ended, and afterwards a
+  // multiple of three per identifier (collections take three, the undo of one brings three
+  // back); never more than the level has, during the drop too.
+  void CheckCounts(const std::map<std::string, int>& live, bool dropping) {
     std::map<std::string, int> entries;
     for (const std::string& id : controller->CurrentLevelData().Board) ++entries[id];
     for (const auto& [id, n] : live) {
       const int want = 3 * (entries.count(id) ? entries.at(id) : 0);
       if (n > want)
         Fail(fmt::format("{} live objects of {} where the level has {}", n, id, want), id);
+      else if (dropping)
+        continue;
       else if (n % 3 != 0)
         Fail(fmt::format("{} live objects of {}: not a multiple of three", n, id), id);
       else if (justStarted && n != want)
@@ -873,7 +878,7 @@ class GameplaySoakTest : public GameplayControllerTest,
              id);
       if (failed) return;
     }
-    if (justStarted)
+    if (justStarted && !dropping)
       for (const auto& [id, n] : entries)
         if (!live.count(id))
           Fail(fmt::format("the attempt starts without the {} objects of {}", 3 * n, id), id);
