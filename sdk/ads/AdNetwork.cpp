@@ -38,6 +38,7 @@ AdNetwork::AdNetwork(const SdkSettings& settings, SdkLog& log)
   _networkErrorRate = s.Number("network_error_rate", 0, 0, 1);
   _showDurationMs = s.Integer("show_duration_ms", 5000, 0, kMaxMs);
   _paidAfterMs = s.Integer("paid_after_ms", 300, 0, kMaxMs);
+  _paidRate = s.Number("paid_rate", 1, 0, 1);
   _lateRewardMs = s.Integer("late_reward_ms", 300, 0, kMaxMs);
   _bannerRefreshMs = s.Integer("banner_refresh_ms", 60000, 0, kMaxMs);
   _paidMicros = ReadRange(s, "paid_micros", _paidMicros, 1000000000);
@@ -142,6 +143,16 @@ AdValue AdNetwork::DrawValue() {
 
 int64_t AdNetwork::DrawLatency() {
   return _random.Between(_loadLatency.Min, _loadLatency.Max);
+}
+
+void AdNetwork::RememberShown(AdFormat format, std::weak_ptr<FullscreenAd> ad) {
+  std::lock_guard lock(_mutex);
+  _lastShown[static_cast<int>(format)] = std::move(ad);
+}
+
+std::shared_ptr<FullscreenAd> AdNetwork::LastShown(AdFormat format) const {
+  std::lock_guard lock(_mutex);
+  return _lastShown[static_cast<int>(format)].lock();
 }
 
 void AdNetwork::SetDisplayMetrics(std::function<DisplayMetrics()> metrics) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 namespace sdk {
 
+class FullscreenAd;
 class IAdSurface;
 
 // The outcome of one load, as a test scripts it (or the settings draw it).
@@ -87,6 +89,8 @@ class AdNetwork {
   bool InitializeNever() const { return _initializeNever; }
   int64_t ShowDurationMs() const { return _showDurationMs; }
   int64_t PaidAfterMs() const { return _paidAfterMs; }
+  // Whether this show (or banner load) sends its paid notice.
+  bool DrawPaid() { return _random.Chance(_paidRate); }
   int64_t LateRewardMs() const { return _lateRewardMs; }
   int64_t BannerRefreshMs() const { return _bannerRefreshMs; }
   const Reward& RewardItem() const { return _reward; }
@@ -97,6 +101,8 @@ class AdNetwork {
   void SetDisplayMetrics(std::function<DisplayMetrics()> metrics);
   DisplayMetrics Metrics() const;
   uint64_t NextBannerId() { return ++_bannerIds; }
+  void RememberShown(AdFormat format, std::weak_ptr<FullscreenAd> ad);
+  std::shared_ptr<FullscreenAd> LastShown(AdFormat format) const;
 
  private:
   struct Range {
@@ -114,6 +120,7 @@ class AdNetwork {
   std::vector<std::string> _adapters;
   int64_t _showDurationMs = 5000;
   int64_t _paidAfterMs = 300;
+  double _paidRate = 1;
   int64_t _lateRewardMs = 300;
   int64_t _bannerRefreshMs = 60000;
   Range _paidMicros{1000, 40000};
@@ -123,6 +130,7 @@ class AdNetwork {
   mutable std::mutex _mutex;
   std::deque<LoadOutcome> _loadScript[4];
   std::deque<ShowOutcome> _showScript[4];
+  std::weak_ptr<FullscreenAd> _lastShown[4];
   std::function<DisplayMetrics()> _metrics;
   IAdSurface* _surface = nullptr;
   std::atomic<uint64_t> _bannerIds{0};

@@ -167,9 +167,10 @@ void BannerView::AnswerLoad(uint64_t generation) {
     if (h.OnBannerAdLoaded) h.OnBannerAdLoaded();
   });
   const AdValue value = network->DrawValue();
-  Notify("paid", at + network->PaidAfterMs(), [value](const Handlers& h) {
-    if (h.OnAdPaid) h.OnAdPaid(value);
-  });
+  if (network->DrawPaid())
+    Notify("paid", at + network->PaidAfterMs(), [value](const Handlers& h) {
+      if (h.OnAdPaid) h.OnAdPaid(value);
+    });
   if (network->BannerRefreshMs() > 0) {
     network->Post(
         [weak, generation] {

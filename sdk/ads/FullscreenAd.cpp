@@ -64,6 +64,7 @@ void FullscreenAd::Show(RewardCallback onUserEarnedReward) {
     });
     return;
   }
+  network->RememberShown(_format, weak_from_this());
   const ShowOutcome outcome = network->NextShow(_format);
   network->Log("show", {{"format", ToString(_format)},
                         {"ad_unit_id", _adUnitId},
@@ -83,9 +84,10 @@ void FullscreenAd::Show(RewardCallback onUserEarnedReward) {
     if (h.OnAdImpressionRecorded) h.OnAdImpressionRecorded();
   });
   const AdValue value = network->DrawValue();
-  Notify("paid", network->PaidAfterMs(), [value](const Handlers& h) {
-    if (h.OnAdPaid) h.OnAdPaid(value);
-  });
+  if (network->DrawPaid())
+    Notify("paid", network->PaidAfterMs(), [value](const Handlers& h) {
+      if (h.OnAdPaid) h.OnAdPaid(value);
+    });
   IAdSurface* surface = network->Surface();
   if (surface && outcome == ShowOutcome::Watch) {
     // The player decides: the reward at the end of the countdown, the close when tapped.
@@ -163,6 +165,14 @@ void FullscreenAd::Grant(int64_t ms) {
         if (callback) callback(reward);
       },
       ms);
+}
+
+void FullscreenAd::ScriptedClose() {
+  Close(0);
+}
+
+void FullscreenAd::ScriptedReward() {
+  Grant(0);
 }
 
 void FullscreenAd::Close(int64_t ms) {

@@ -46,6 +46,10 @@ class FullscreenAd : public std::enable_shared_from_this<FullscreenAd> {
   void Destroy();
   // The player taps the ad while it shows: the clicked notice.
   void Click();
+  // A close or a reward notice now, whatever the show's outcome, as a network may send
+  // them late or twice; for tests.
+  void ScriptedClose();
+  void ScriptedReward();
 
   ResponseInfo GetResponseInfo() const { return {_adapter}; }
   AdFormat Format() const { return _format; }

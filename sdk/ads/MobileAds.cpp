@@ -133,6 +133,10 @@ std::shared_ptr<BannerView> MobileAds::CreateBannerView(const std::string& adUni
   return view;
 }
 
+std::shared_ptr<FullscreenAd> MobileAds::LastShown(AdFormat format) const {
+  return _network->LastShown(format);
+}
+
 std::vector<std::shared_ptr<BannerView>> MobileAds::LiveBanners() const {
   std::vector<std::shared_ptr<BannerView>> live;
   std::lock_guard lock(_mutex);

@@ -32,6 +32,7 @@ class IAdSurface;
 //                         duplicate_reward) ["watch"]
 //   "show_duration_ms"    the full-screen countdown [5000]
 //   "paid_after_ms"       the paid notice after opening (or a banner load) [300]
+//   "paid_rate"           share of shows and banner loads that send a paid notice [1]
 //   "late_reward_ms"      the reward after the close in reward_after_close [300]
 //   "paid_micros"         test revenue per ad in micro-USD, n or [min, max] [[1000, 40000]]
 //   "reward_type", "reward_amount"  the rewarded ads' reward ["coins", 10]
@@ -73,6 +74,8 @@ class MobileAds {
                                                AdPosition position);
   std::shared_ptr<BannerView> CreateBannerView(const std::string& adUnitId, AdSize size, int x,
                                                int y);
+  // The last full-screen ad of `format` that was shown, or null; for tests.
+  std::shared_ptr<FullscreenAd> LastShown(AdFormat format) const;
   // The banner views made so far that are not destroyed, newest last.
   std::vector<std::shared_ptr<BannerView>> LiveBanners() const;
 
