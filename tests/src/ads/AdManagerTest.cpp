@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <optional>
@@ -449,8 +450,13 @@ TEST_F(AdManagerTest, AppOpenShowsReportTheirOwnPlacementAtTheStartAndTheClose) 
   ASSERT_TRUE(StepUntil([&] { return result.has_value(); }, 30));
   EXPECT_TRUE(*result);
   Settle();
-  EXPECT_EQ(events.Named("OnOpenAdShow")[0],
-            std::string("OnOpenAdShow(app_open,") + kOpen + "," + kGoogle + ")");
+  // The opening notice itself carries the (unset) app-open placement, and comes on the
+  // worker in any order with the show's own report.
+  const auto shows = events.Named("OnOpenAdShow");
+  EXPECT_EQ(shows.size(), 2u);
+  EXPECT_NE(std::find(shows.begin(), shows.end(),
+                      std::string("OnOpenAdShow(app_open,") + kOpen + "," + kGoogle + ")"),
+            shows.end());
   EXPECT_EQ(events.Named("OnOpenAdClosed"),
             (std::vector<std::string>{std::string("OnOpenAdClosed(app_open,") + kOpen + ")"}));
   EXPECT_EQ(Loads(), before + 1);
