@@ -143,8 +143,8 @@ class VelmothApp : public engine::Component, public IMainAppService, public IAdE
   int32_t AverageFPS() const { return _averageFPS; }
   bool IsAppInLowPerformance() const { return _appInLowPerformance; }
   IAppAnalytics* AnalyticsManager() const { return _analyticsManager.get(); }
-  // "admob" when [Ad] enable_admob_mediation is true, else "none": the first argument of
-  // every ad report.
+  // "admob" when an ad manager was made and [Ad] enable_admob_mediation is true, else
+  // "none": the first argument of every ad report.
   const std::string& AdPlatform() const { return _adPlatform; }
   RemoteConfigsManager* GetRemoteConfigsManager() const { return _remoteConfigsManager.get(); }
   NotificationManager* GetNotificationManager() const { return _notificationManager.get(); }

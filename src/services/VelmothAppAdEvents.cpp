@@ -43,11 +43,12 @@ void VelmothApp::CreateAdManager() {
       ConfigBool("Ad", "ios_hide_banner_ad_when_app_low_perf");
   settings.PauseAppOnBackgroundIOS = false;
   if (_setup.MakeAdManager) _adManager = _setup.MakeAdManager(settings, *this);
-  _adPlatform = ConfigBool("Ad", "enable_admob_mediation") ? "admob" : "none";
   if (!_adManager) {
+    // No ad reports are made then; the platform stays "none".
     engine::Log::Warning("VelmothApp: no ad manager; no ads are loaded or shown");
     return;
   }
+  _adPlatform = ConfigBool("Ad", "enable_admob_mediation") ? "admob" : "none";
   _adManager->SetBannerPlacementId("null");
   _adManager->SetAdEventsListener(this);
   const std::string devices = ConfigText("Ad", "test_devices");

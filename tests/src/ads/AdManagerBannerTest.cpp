@@ -140,9 +140,8 @@ TEST_F(AdManagerBannerTest, RevenueBeforeTheFirstFrameIsReportedRightAfterTheRef
   display = Display(1080, 2340, 2.75f, 440);
   Make(Settings({{"adapters", {"com.google.ads.mediation.admob.AdMobAdapter"}}}), false, true);
   manager->SetBannerPlacementId("null");
-  manager->RequestBanner();
-  Step();  // the view is made and loads; its loaded and paid notices both come before the
-  Idle();  // next frame
+  manager->RequestBanner();  // the view is made at once and loads
+  Idle();                    // its loaded and paid notices both come before the next frame
   EXPECT_TRUE(events.Named("OnBannerAdRefresh").empty());
   EXPECT_TRUE(events.Named("OnBannerAdPaid").empty());
   Step();
