@@ -98,20 +98,20 @@ void RewardedAdInfo::Show() {
     if (s.Listener) s.Listener->OnRewardedAdClicked(s);
   });
   ad->SetHandlers(std::move(h));
-  BeginShow();
-  ad->Show([weak](const sdk::Reward& reward) {
-    if (auto link = weak.lock())
-      link->Call([&](RewardedAdInfo& slot) { slot.OnUserEarnedReward(reward); });
-  });
-}
-
-void RewardedAdInfo::OnUserEarnedReward(const sdk::Reward& reward) {
+  // The reward goes to the callback of this show: a reward the network sends late for an
+  // earlier ad never reaches a later show.
   RewardEarned callback;
   {
     std::lock_guard lock(_adMutex);
     callback = _onRewardEarned;
   }
-  if (callback) callback(AdUnitId(), AdNetwork(), reward.Type, reward.Amount);
+  BeginShow();
+  ad->Show([weak, callback](const sdk::Reward& reward) {
+    if (auto link = weak.lock())
+      link->Call([&](RewardedAdInfo& slot) {
+        if (callback) callback(slot.AdUnitId(), slot.AdNetwork(), reward.Type, reward.Amount);
+      });
+  });
 }
 
 std::string RewardedAdInfo::MediationAdapterClassName() const {

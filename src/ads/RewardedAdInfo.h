@@ -26,7 +26,8 @@ class RewardedAdInfo : public FullscreenAdInfo {
   ~RewardedAdInfo() override;
 
   RewardedAdListener* Listener;
-  // Set by the manager before each show. Main thread; called on the worker.
+  // Set by the manager before each show and kept by that show. Main thread; called on the
+  // worker.
   void SetOnRewardEarned(RewardEarned callback);
 
   void OnLoad(const sdk::AdRequest& request, bool isMuted) override;
@@ -36,7 +37,6 @@ class RewardedAdInfo : public FullscreenAdInfo {
 
  private:
   void OnLoadCompleted(std::shared_ptr<sdk::FullscreenAd> ad, std::optional<sdk::AdError> error);
-  void OnUserEarnedReward(const sdk::Reward& reward);
 
   mutable std::mutex _adMutex;
   std::shared_ptr<sdk::FullscreenAd> _ad;

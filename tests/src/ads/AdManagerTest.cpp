@@ -400,6 +400,29 @@ TEST_F(AdManagerTest, AShowThatNeverClosesEndsAfterABoundedWaitAndItsLateNotices
   }
 }
 
+TEST_F(AdManagerTest, ALateRewardOfAnEarlierAdNeverReachesTheNextShow) {
+  Make();
+  LoadRewarded();
+  ads->ScriptShow(AdFormat::Rewarded, ShowOutcome::NeverClose);
+  std::atomic<int> firstRewards{0}, secondRewards{0};
+  std::optional<bool> first;
+  manager->ShowRewardedAd(
+      "a", [&](const std::string&, double) { ++firstRewards; }, [&](bool r) { first = r; }, false);
+  ASSERT_TRUE(StepUntil([&] { return first.has_value(); }, 200, 1.0));
+  auto earlier = ads->LastShown(AdFormat::Rewarded);
+  LoadRewarded();
+  ads->ScriptShow(AdFormat::Rewarded, ShowOutcome::NeverClose);
+  manager->ShowRewardedAd(
+      "b", [&](const std::string&, double) { ++secondRewards; }, [](bool) {}, false);
+  Settle();
+  earlier->ScriptedReward();
+  earlier->ScriptedClose();
+  Settle();
+  EXPECT_EQ(firstRewards, 0);
+  EXPECT_EQ(secondRewards, 0);
+  EXPECT_TRUE(manager->IsPlayingFullscreenlAds()) << "the second show is still on screen";
+}
+
 TEST_F(AdManagerTest, NoRewardCountsTwiceOverAStormOfDuplicateLateAndMissingNotices) {
   struct Row {
     ShowOutcome outcome;
