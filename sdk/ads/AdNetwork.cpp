@@ -49,6 +49,19 @@ AdNetwork::AdNetwork(const SdkSettings& settings, SdkLog& log)
     for (const json& a : adapters)
       if (a.is_string()) _adapters.push_back(a.get<std::string>());
   if (_adapters.empty()) _adapters.push_back("com.google.ads.mediation.admob.AdMobAdapter");
+  const json& failures = s.Raw("failure_codes");
+  if (failures.is_array()) {
+    for (const json& f : failures) {
+      if (f.is_array() && f.size() == 2 && f[0].is_number_integer() && f[1].is_string()) {
+        _noFillErrors.emplace_back(f[0].get<int32_t>(), f[1].get<std::string>());
+      } else {
+        engine::Log::Warning(
+            "sdk settings: {}.failure_codes entries are [code, message]; {} is left out", kSdkName,
+            f.dump());
+      }
+    }
+  }
+  if (_noFillErrors.empty()) _noFillErrors.emplace_back(3, "No fill.");
   const std::string show = s.Text("show", "watch");
   bool known = false;
   for (const auto& [name, value] : kShowNames)
@@ -116,7 +129,9 @@ LoadOutcome AdNetwork::NextLoad(AdFormat format) {
   if (_random.Chance(_networkErrorRate)) {
     drawn = LoadOutcome::Failure(2, "Network error.", drawn.LatencyMs);
   } else if (!_random.Chance(_fillRate)) {
-    drawn = LoadOutcome::Failure(3, "No fill.", drawn.LatencyMs);
+    const auto& [code, message] = _noFillErrors[static_cast<size_t>(
+        _random.Between(0, static_cast<int64_t>(_noFillErrors.size()) - 1))];
+    drawn = LoadOutcome::Failure(code, message, drawn.LatencyMs);
   } else {
     drawn.Adapter = DrawAdapter();
   }

@@ -118,6 +118,8 @@ class AdNetwork {
   double _fillRate = 1;
   double _networkErrorRate = 0;
   std::vector<std::string> _adapters;
+  // The errors a load that does not fill fails with, one drawn per failure.
+  std::vector<std::pair<int32_t, std::string>> _noFillErrors;
   int64_t _showDurationMs = 5000;
   int64_t _paidAfterMs = 300;
   double _paidRate = 1;

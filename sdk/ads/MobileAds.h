@@ -23,7 +23,8 @@ class IAdSurface;
 //   "initialize"          "success" | "never" (no initialisation notice) ["success"]
 //   "initialize_after_ms" delay of the initialisation notice [100]
 //   "load_latency_ms"     delay of a load answer, n or [min, max] [[100, 600]]
-//   "fill_rate"           share of loads that fill [1]; the rest fail with 3 "No fill."
+//   "fill_rate"           share of loads that fill [1]; the rest fail with an error drawn
+//                         from "failure_codes", [code, message] pairs [[[3, "No fill."]]]
 //   "network_error_rate"  share of loads that fail with 2 "Network error." first [0]
 //   "adapters"            mediation adapter class names, one drawn per load
 //                         [["com.google.ads.mediation.admob.AdMobAdapter"]]

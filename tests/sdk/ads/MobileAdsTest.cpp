@@ -7,6 +7,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +139,20 @@ TEST_F(MobileAdsTest, ScriptedLoadsAnswerAsScriptedAndAreLogged) {
     ASSERT_FALSE(log.Recent("mobile_ads", "load").empty());
     EXPECT_EQ(log.Recent("mobile_ads", "load").back()["data"]["ad_unit_id"], "unit");
   }
+}
+
+TEST_F(MobileAdsTest, LoadsThatDoNotFillFailWithTheConfiguredCodes) {
+  Make(FastSettings(
+      {{"fill_rate", 0}, {"failure_codes", {{0, "Internal error."}, {1, "Invalid request."}}}}));
+  std::set<int> codes;
+  for (int i = 0; i < 20; ++i) {
+    std::optional<sdk::AdError> error;
+    EXPECT_FALSE(LoadOne(AdFormat::Rewarded, &error));
+    ASSERT_TRUE(error);
+    codes.insert(error->Code);
+    EXPECT_EQ(error->Message, error->Code == 0 ? "Internal error." : "Invalid request.");
+  }
+  EXPECT_EQ(codes, (std::set<int>{0, 1}));
 }
 
 TEST_F(MobileAdsTest, ALoadThatNeverAnswersCallsNothing) {
