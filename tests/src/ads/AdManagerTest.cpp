@@ -507,6 +507,39 @@ TEST_F(AdManagerTest, ShowingWithNothingLoadedAnswersFalseAndGivesTheInputBack) 
   EXPECT_EQ(app.InputActive, (std::vector<bool>{false, true}));
 }
 
+TEST_F(AdManagerTest, SlotEdgeCases) {
+  Make();
+  // The app-open slot names its adapter "null" while it holds no ad.
+  EXPECT_EQ(manager->OpenSlot().MediationAdapterClassName(), "null");
+  EXPECT_EQ(manager->DefaultInterstitialSlot().MediationAdapterClassName(), "");
+
+  // An answer with neither an ad nor an error counts as loaded, with nothing to show.
+  ads->ScriptLoad(AdFormat::Interstitial, {LoadOutcome::Kind::Empty, 0, "", "", 0});
+  manager->RequestInterstitial(false);
+  Settle();
+  EXPECT_TRUE(manager->IsInterstitialAdLoaded());
+  EXPECT_FALSE(manager->DefaultInterstitialSlot().HasAd());
+  std::optional<bool> result;
+  manager->ShowInterstitial(
+      "p", [&](bool r) { result = r; }, false);
+  ASSERT_TRUE(StepUntil([&] { return result.has_value(); }, 5));
+  EXPECT_FALSE(*result);
+  EXPECT_FALSE(manager->IsPlayingFullscreenlAds());
+  EXPECT_TRUE(log->Recent("mobile_ads", "show").empty());
+
+  // A rewarded ad that fails to show is reported once, with the show's placement.
+  LoadRewarded();
+  ads->ScriptShow(AdFormat::Rewarded, ShowOutcome::FailToShow);
+  std::optional<bool> closed;
+  manager->ShowRewardedAd(
+      "shop", [](const std::string&, double) {}, [&](bool r) { closed = r; }, false);
+  ASSERT_TRUE(StepUntil([&] { return closed.has_value(); }, 10));
+  EXPECT_EQ(events.Named("OnRewardedAdFailedToShow"),
+            (std::vector<std::string>{std::string("OnRewardedAdFailedToShow(shop,") + kRewarded +
+                                      "," + kGoogle + ")"}));
+  EXPECT_FALSE(manager->IsPlayingFullscreenlAds());
+}
+
 TEST_F(AdManagerTest, TestDevicesGoToTheRequestConfiguration) {
   Make();
   manager->SetTestDevices({"A", "", "B"});
