@@ -20,6 +20,7 @@
 #include "src/services/IAppAnalytics.h"
 #include "src/services/IMainAppService.h"
 #include "src/services/IRemoteConfigService.h"
+#include "src/services/InternetReachability.h"
 #include "src/services/NotificationManager.h"
 #include "src/services/RemoteConfigsManager.h"
 #include "src/services/VelmothTrackingTransparency.h"
@@ -61,15 +62,15 @@ struct VelmothAppSetup {
   IRemoteConfigService* RemoteConfigs = nullptr;
   // The platform's local notifications service; none: the notification manager does nothing.
   sdk::LocalNotifications* Notifications = nullptr;
-  // Makes the analytics manager with its agents (session time-out in seconds, the host);
-  // none: no analytics, and the ad counts stay 0.
-  std::function<std::unique_ptr<IAppAnalytics>(int32_t, IMainAppService&)> MakeAnalytics;
   // Makes the ad manager (the settings read from "app_configs", the host); none: no ads,
   // and AdPlatform stays "none".
   std::function<std::unique_ptr<IAdManager>(const AdManagerSettings&, IMainAppService&)>
       MakeAdManager;
-  // Internet reachability; none: always reachable.
-  std::function<bool()> IsOnline;
+  // Makes the analytics manager with its agents (session time-out in seconds, the host);
+  // none: no analytics, and the ad counts stay 0.
+  std::function<std::unique_ptr<IAppAnalytics>(int32_t, IMainAppService&)> MakeAnalytics;
+  // The device's internet reachability, which must outlive the host; none: always online.
+  const InternetReachability* Reachability = nullptr;
 };
 
 // The long-lived host of the app services: one component on a scene object of its own
@@ -148,6 +149,8 @@ class VelmothApp : public engine::Component, public IMainAppService, public IAdE
   const std::string& AdPlatform() const { return _adPlatform; }
   RemoteConfigsManager* GetRemoteConfigsManager() const { return _remoteConfigsManager.get(); }
   NotificationManager* GetNotificationManager() const { return _notificationManager.get(); }
+  // The device's internet reachability: anything but NotReachable is online.
+  bool IsOnline() const { return !_setup.Reachability || _setup.Reachability->IsOnline(); }
   int32_t InterstitialAdNumber() const { return _interstitialAdNumber; }
   int32_t RewardedAdNumber() const { return _rewardedAdNumber; }
   // The tracking-permission component on the host's child "VelmothTrackingTransparency".
@@ -257,7 +260,6 @@ class VelmothApp : public engine::Component, public IMainAppService, public IAdE
   void CreateAdManager();
   // Runs `work` with the analytics manager on the main thread, when both still exist then.
   void OnMainWithAnalytics(std::function<void(VelmothApp&, IAppAnalytics&)> work);
-  bool IsOnline() const;
   // Readings of the configuration file that log a missing or malformed value (naming the
   // key and section) and give `fallback` instead.
   std::string ConfigText(std::string_view section, std::string_view key) const;

@@ -55,10 +55,6 @@ void VelmothApp::CreateAdManager() {
   if (!devices.empty()) _adManager->SetTestDevices(SplitDevices(devices));
 }
 
-bool VelmothApp::IsOnline() const {
-  return !_setup.IsOnline || _setup.IsOnline();
-}
-
 void VelmothApp::OnMainWithAnalytics(std::function<void(VelmothApp&, IAppAnalytics&)> work) {
   // RunOnMainThread drops the work when the host has died by the time it would run.
   RunOnMainThread([this, work = std::move(work)] {

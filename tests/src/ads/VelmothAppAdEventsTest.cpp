@@ -125,7 +125,7 @@ class VelmothAppAdEventsTest : public services_test::VelmothAppFixture {
       manager = made.get();
       return made;
     };
-    setup.IsOnline = [this] { return online; };
+    setup.Reachability = &reachability;
     return Make(std::move(setup));
   }
 
@@ -143,7 +143,7 @@ class VelmothAppAdEventsTest : public services_test::VelmothAppFixture {
   CountingAdManager* manager = nullptr;
   std::optional<AdManagerSettings> given;
   std::shared_ptr<int> cleanUps;
-  bool online = true;
+  Velmoth::GameOps::InternetReachability reachability;
 };
 
 TEST_F(VelmothAppAdEventsTest, TheHostMakesTheAdManagerFromAppConfigs) {
@@ -243,7 +243,7 @@ TEST_F(VelmothAppAdEventsTest, MainThreadNoticesReportToAnalyticsThenRaiseTheirE
 
 TEST_F(VelmothAppAdEventsTest, LoadFailuresWhileOfflineAreNeitherReportedNorRaised) {
   App* app = MakeWithAds();
-  online = false;
+  reachability.Set(Velmoth::GameOps::InternetReachability::State::NotReachable, "test");
   int raised = 0;
   app->evtBannerAdFailedToLoad.Subscribe([&](const std::string&) { ++raised; });
   app->evtRewardedAdFailedToLoad.Subscribe([&](const std::string&) { ++raised; });
