@@ -16,8 +16,10 @@ programs=(
   tests/sdk/notifications/test_sdk_notifications
   tests/sdk/advertising/test_sdk_advertising
   tests/sdk/facebook/test_sdk_facebook
+  tests/sdk/ads/test_sdk_ads
   tests/src/services/test_game_services
   tests/src/analytics/test_game_analytics
+  tests/src/ads/test_game_ads
   tests/src/flow/events/test_game_flow_events
   tests/src/flow/remote/test_game_flow_remote
 )

@@ -117,6 +117,7 @@ void VelmothApp::Initialize() {
     engine::Log::Warning("VelmothApp: no analytics manager; the first remote fetch waits");
   }
   CopyAdCounts();
+  CreateAdManager();
 
   if (_setup.RemoteConfigs) {
     _remoteConfigsManager = std::make_unique<RemoteConfigsManager>(
@@ -216,11 +217,7 @@ void VelmothApp::ShouldApplyFetchedConfigs() {
     }
     adaptive = _setup.RemoteConfigs->GetBoolean("use_adaptive_banner");
   }
-  // The ad manager takes (paddingX, paddingY, adaptive) through RefreshBannerConfigs once it
-  // exists; until then the values have no reader.
-  (void)paddingX;
-  (void)paddingY;
-  (void)adaptive;
+  if (_adManager) _adManager->RefreshBannerConfigs(paddingX, paddingY, adaptive);
   OnRemoteConfigsUpdated.Invoke();
 }
 
@@ -354,6 +351,8 @@ void VelmothApp::OnDestroy() {
   }
   // The routines use the managers; stop them before the managers go.
   StopAllRoutines();
+  if (_adManager) _adManager->CleanUp();
+  _adManager.reset();
   _notificationManager.reset();
   _remoteConfigsManager.reset();
   _analyticsManager.reset();

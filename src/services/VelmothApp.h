@@ -16,6 +16,7 @@
 #include "engine/scene/SceneRef.h"
 #include "src/services/AppConfigs.h"
 #include "src/services/IAdEventsListener.h"
+#include "src/services/IAdManager.h"
 #include "src/services/IAppAnalytics.h"
 #include "src/services/IMainAppService.h"
 #include "src/services/IRemoteConfigService.h"
@@ -35,6 +36,20 @@ class LocalNotifications;
 
 namespace Velmoth::GameOps {
 
+// What the host reads from "app_configs" for the ad manager it has made (the constructor's
+// arguments in their order, without the host itself).
+struct AdManagerSettings {
+  bool EnablePaddingBanner = false;
+  bool UseAdaptiveBanner = false;
+  std::string BannerAdId;
+  std::string InterstitialAdId;
+  std::string RewardedAdId;
+  std::string OpenAdId;
+  bool HideBannerWhenAppPaused = false;
+  bool HideBannerWhenAppLowPerformance = false;
+  bool PauseAppOnBackgroundIOS = false;
+};
+
 // What the owner of the SDKs hands the host when it adds it to its scene object. Every
 // member may be left empty: the host then goes without that service and says so once.
 struct VelmothAppSetup {
@@ -47,6 +62,10 @@ struct VelmothAppSetup {
   IRemoteConfigService* RemoteConfigs = nullptr;
   // The platform's local notifications service; none: the notification manager does nothing.
   sdk::LocalNotifications* Notifications = nullptr;
+  // Makes the ad manager (the settings read from "app_configs", the host); none: no ads,
+  // and AdPlatform stays "none".
+  std::function<std::unique_ptr<IAdManager>(const AdManagerSettings&, IMainAppService&)>
+      MakeAdManager;
   // Makes the analytics manager with its agents (session time-out in seconds, the host);
   // none: no analytics, and the ad counts stay 0.
   std::function<std::unique_ptr<IAppAnalytics>(int32_t, IMainAppService&)> MakeAnalytics;
@@ -66,7 +85,8 @@ struct VelmothAppSetup {
 // permission component on a child object "VelmothTrackingTransparency". Once Firebase is
 // ready it registers the default remote values and initialises the manager; each report of
 // the analytics user properties starts a routine that runs the first fetch once the manager
-// is initialised. The ad manager is not made yet: AdManager is none and AdPlatform "none".
+// is initialised. The ad manager is made through the setup's MakeAdManager, right after the
+// analytics manager; without one AdManager is none and AdPlatform "none".
 //
 // Each frame (Update): the frame-rate watch over intervals of fps_update_interval seconds
 // (an average below 48 enters the low-performance state, 48 or more leaves it) and the day
@@ -75,7 +95,7 @@ struct VelmothAppSetup {
 //
 // Threads: main thread, except RunOnMainThread and the Subscribe/UnSubscribe calls, which
 // may come from any thread. Dies with its object at the end of the process.
-class VelmothApp : public engine::Component, public IMainAppService {
+class VelmothApp : public engine::Component, public IMainAppService, public IAdEventsListener {
   VELMOTH_COMPONENT(VelmothApp)
 
  public:
@@ -124,7 +144,8 @@ class VelmothApp : public engine::Component, public IMainAppService {
   int32_t AverageFPS() const { return _averageFPS; }
   bool IsAppInLowPerformance() const { return _appInLowPerformance; }
   IAppAnalytics* AnalyticsManager() const { return _analyticsManager.get(); }
-  // "admob" once an ad manager with mediation exists; "none" until then.
+  // "admob" when an ad manager was made and [Ad] enable_admob_mediation is true, else
+  // "none": the first argument of every ad report.
   const std::string& AdPlatform() const { return _adPlatform; }
   RemoteConfigsManager* GetRemoteConfigsManager() const { return _remoteConfigsManager.get(); }
   NotificationManager* GetNotificationManager() const { return _notificationManager.get(); }
@@ -146,6 +167,75 @@ class VelmothApp : public engine::Component, public IMainAppService {
   engine::ConcurrentEvent<> OnRemoteConfigsUpdated;
   engine::ConcurrentEvent<> OnDateChanged;
 
+  // The ad side (VelmothAppAdEvents.cpp): the ad manager made at creation (steps through
+  // MakeAdManager), every ad notice passed to the analytics manager on the main thread and
+  // re-raised as one of the events below; the "direct" notices raise theirs on the caller's
+  // thread (the ad network's worker).
+  IAdManager* AdManager() const { return _adManager.get(); }
+  void OnOpenAdStartLoading(Text adUnitId) override;
+  void OnOpenAdLoaded(Text adUnitId, Text adNetwork) override;
+  void OnOpenAdFailedToLoad(Text adUnitId, Text adNetwork) override;
+  void OnOpenAdFailedToShow(Text placementId, Text adUnitId, Text adNetwork) override;
+  void OnOpenAdShow(Text placementId, Text adUnitId, Text adNetwork) override;
+  void OnOpenAdClosed(Text placementId, Text adUnitId) override;
+  void OnOpenAdPaid(Text placement, Text adUnitId, Text adNetwork, int64_t value, Text currencyCode,
+                    int32_t precision) override;
+  void OnBannerAdRefresh(Text placement, Text adUnitId, Text adNetwork,
+                         double estimatedValue) override;
+  void OnBannerAdFailedToLoad(Text adUnitId, Text errorMessage) override;
+  void OnBannerAdClicked(Text placement, Text adUnitId, Text adNetwork) override;
+  void OnBannerAdPaid(Text placement, Text adUnitId, Text adNetwork, int64_t value,
+                      Text currencyCode, int32_t precision) override;
+  void OnInterstitialAdStartLoading(Text adUnitId) override;
+  void OnInterstitialAdLoaded(Text adUnitId, Text adNetwork) override;
+  void OnInterstitialAdImpression(Text placementId, Text adUnitId, Text adNetwork,
+                                  double estimatedValue) override;
+  void OnInterstitialAdClosed(Text placementId, Text adUnitId) override;
+  void OnInterstitialAdFailedToLoad(Text adUnitId, Text errorMessage) override;
+  void OnInterstitialAdClicked(Text placementId, Text adUnitId, Text adNetwork) override;
+  void OnInterstitialAdPaid(Text placementId, Text adUnitId, Text adNetwork, int64_t value,
+                            Text currencyCode, int32_t precision) override;
+  void OnRewardedAdStartLoading(Text adUnitId) override;
+  void OnRewardedAdLoaded(Text adUnitId, Text adNetwork) override;
+  void OnRewardedAdShow(Text placementId, Text adUnitId, Text adNetwork) override;
+  void OnRewardedAdClosed(Text placementId, Text adUnitId) override;
+  void OnRewardedAdImpression(Text placementId, Text adUnitId, Text adNetwork,
+                              double estimatedValue) override;
+  void OnRewardedAdFailedToLoad(Text adUnitId, Text errorMessage) override;
+  void OnRewardedAdFailedToShow(Text placementId, Text adUnitId, Text adNetwork) override;
+  void OnRewardedAdPaid(Text placementId, Text adUnitId, Text adNetwork, int64_t value,
+                        Text currencyCode, int32_t precision) override;
+  void OnRewardedAdClicked(Text placementId, Text adUnitId, Text adNetwork) override;
+  void BuildInterstitialAdRequest(void* builder, bool isMuted) override;
+  void BuildBannerAdRequest(void* builder) override;
+  void BuildRewardedAdRequest(void* builder, bool isMuted) override;
+
+  using S = const std::string&;
+  engine::ConcurrentEvent<void*> OnBuildBannerAdRequest;
+  engine::ConcurrentEvent<void*, bool> OnBuildInterstitialAdRequest;
+  engine::ConcurrentEvent<void*, bool> OnBuildRewardedAdRequest;
+  engine::ConcurrentEvent<S> evtOpenAdStartLoading;
+  engine::ConcurrentEvent<S, S> evtOpenAdLoaded;
+  engine::ConcurrentEvent<S, S, S> evtOpenAdShow;
+  engine::ConcurrentEvent<S, S, S> evtOpenAdFailedToShow;
+  engine::ConcurrentEvent<S, S> evtOpenAdClosed;
+  engine::ConcurrentEvent<S, S, S, int64_t, S, int32_t> evtOpenAdPaid;
+  engine::ConcurrentEvent<S, S> evtBannerAdRefresh;
+  engine::ConcurrentEvent<S> evtBannerAdFailedToLoad;
+  engine::ConcurrentEvent<S, S> evtBannerAdClicked;
+  engine::ConcurrentEvent<S> evtInterstitialAdStartLoading;
+  engine::ConcurrentEvent<S, S> evtInterstitialAdLoaded;
+  engine::ConcurrentEvent<S> evtInterstitialAdFailedToLoad;
+  engine::ConcurrentEvent<S, S, S> evtInterstitialAdShow;
+  engine::ConcurrentEvent<S, S, S> evtInterstitialAdClicked;
+  engine::ConcurrentEvent<S> evtRewardedAdStartLoading;
+  engine::ConcurrentEvent<S, S> evtRewardedAdLoaded;
+  engine::ConcurrentEvent<S> evtRewardedAdFailedToLoad;
+  engine::ConcurrentEvent<S, S, S> evtRewardedAdShow;
+  engine::ConcurrentEvent<S, S, S> evtRewardedAdFailedToShow;
+  engine::ConcurrentEvent<S, S, S> evtRewardedAdUserEarned;
+  engine::ConcurrentEvent<S, S, S> evtRewardedAdClicked;
+
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
@@ -165,6 +255,11 @@ class VelmothApp : public engine::Component, public IMainAppService {
   void CheckDay();
   void SetPaused(bool paused);
   void CopyAdCounts();
+  // Steps 11 to 14 of the creation: the ad manager, AdPlatform, the banner placement, the
+  // listener and the test devices.
+  void CreateAdManager();
+  // Runs `work` with the analytics manager on the main thread, when both still exist then.
+  void OnMainWithAnalytics(std::function<void(VelmothApp&, IAppAnalytics&)> work);
   // Readings of the configuration file that log a missing or malformed value (naming the
   // key and section) and give `fallback` instead.
   std::string ConfigText(std::string_view section, std::string_view key) const;
@@ -190,6 +285,7 @@ class VelmothApp : public engine::Component, public IMainAppService {
   AppConfigs _appConfigs;
   int32_t _averageFPS = 0;
   std::unique_ptr<IAppAnalytics> _analyticsManager;
+  std::unique_ptr<IAdManager> _adManager;
   std::string _adPlatform = "none";
   std::unique_ptr<RemoteConfigsManager> _remoteConfigsManager;
   std::unique_ptr<NotificationManager> _notificationManager;
