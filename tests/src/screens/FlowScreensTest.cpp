@@ -259,6 +259,21 @@ TEST_F(FlowScreensTest, HomePlayHidesRunsOnPlayOnceAndLeavesTheReleaseToTheFlow)
   EXPECT_TRUE(TakeJournal().empty());
 }
 
+TEST_F(FlowScreensTest, HomePlayButtonPulsesAfterThreeSecondsAndRestsWhenReleased) {
+  Game::HomeUI* home = ShowHome(Note("shop"));
+  ASSERT_NE(home, nullptr);
+  engine::Transform& play = Find(home, "BtnPlay")->GetTransform();
+  RunSeconds(Game::HomeUI::PlayPulseDelay - 0.1f);
+  EXPECT_FLOAT_EQ(play.LocalScale().x, 1.0f);
+  RunSeconds(0.6f);  // half a second into the pulse: at its top
+  EXPECT_NEAR(play.LocalScale().x, 1.1f, 0.02f);
+  RunSeconds(0.3f);  // on the way back
+  EXPECT_LT(play.LocalScale().x, 1.1f);
+  EXPECT_GT(play.LocalScale().x, 1.0f);
+  manager->ReleaseUI(home, true);
+  RunFrame();
+}
+
 TEST_F(FlowScreensTest, SettingsCheatSpotCountsItsTouchesThenOpensTheCheatScreenOnce) {
   struct Row {
     const char* name;
