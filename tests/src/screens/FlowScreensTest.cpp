@@ -8,6 +8,7 @@
 #include "engine/canvas/SpriteCatalog.h"
 #include "engine/canvas/UiImage.h"
 #include "engine/routine/Routine.h"
+#include "src/audio/SoundManager.h"
 #include "src/flow/rules/IProfileListener.h"
 #include "src/screens/BtnWatchAdUI.h"
 #include "src/screens/CheatField.h"
@@ -17,6 +18,7 @@
 #include "src/screens/LevelCompleteUI.h"
 #include "src/screens/LoadingUI.h"
 #include "src/screens/MessageUI.h"
+#include "src/screens/PauseUI.h"
 #include "src/screens/PiggyCollectUI.h"
 #include "src/screens/PurchaseItemUI.h"
 #include "src/screens/SettingUI.h"
@@ -297,6 +299,46 @@ TEST_F(FlowScreensTest, SettingsCheatSpotCountsItsTouchesThenOpensTheCheatScreen
     EXPECT_TRUE(settings->IsClosing());
     RunSeconds(0.5f);
     EXPECT_EQ(TakeJournal(), row.journal);
+    EXPECT_FALSE(manager->IsUILoaded(Game::SettingUI::Name));
+  }
+}
+
+// The switches are the sound manager's: one turned off on the pause screen shows off on
+// the settings screen opened later, and turning it back on there reaches the manager.
+TEST_F(FlowScreensTest, SettingsSwitchesShowAndFlipTheSoundManagersSettings) {
+  auto* sound = world.CreateObject("SoundManager")->AddComponent<Game::SoundManager>();
+  sound->SetSounds({});
+  struct Row {
+    const char* name;
+    bool (Game::SoundManager::*get)() const;
+  };
+  const Row rows[] = {{"Sound", &Game::SoundManager::IsSfxOn},
+                      {"Music", &Game::SoundManager::IsBgmOn},
+                      {"Vibration", &Game::SoundManager::IsVibrateOn}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = std::string("Panel/Switches/") + row.name;
+    ASSERT_TRUE((sound->*row.get)());
+    auto* pause = manager->ShowUIOnTop<Game::PauseUI>(Game::PauseUI::Name);
+    ASSERT_NE(pause, nullptr);
+    pause->Setup({}, {}, {}, {});
+    RunFrames(20);
+    Tap(pause, path);
+    EXPECT_FALSE((sound->*row.get)());
+    pause->TouchedResume();
+    RunSeconds(0.5f);
+
+    auto* settings = manager->ShowUIOnTop<Game::SettingUI>(Game::SettingUI::Name);
+    ASSERT_NE(settings, nullptr);
+    settings->Setup({});
+    EXPECT_FALSE(Find(settings, path + "/On")->ActiveSelf());
+    EXPECT_TRUE(Find(settings, path + "/Off")->ActiveSelf());
+    RunFrames(20);
+    Tap(settings, path);
+    EXPECT_TRUE((sound->*row.get)());
+    EXPECT_TRUE(Find(settings, path + "/On")->ActiveSelf());
+    settings->TouchedClose();
+    RunSeconds(0.5f);
     EXPECT_FALSE(manager->IsUILoaded(Game::SettingUI::Name));
   }
 }
