@@ -137,6 +137,18 @@ TEST_F(FlowScreensTest, LevelCompleteAdStopsTheBarAndPaysItsMultiplierOnceAfterA
   EXPECT_TRUE(TakeJournal().empty()) << "one advertisement per screen";
 }
 
+TEST_F(FlowScreensTest, LevelCompleteNextBeforeTheAdStepRunsOnlyNext) {
+  Game::LevelCompleteUI* screen = ShowLevelComplete();
+  ASSERT_NE(screen, nullptr);
+  RunFrames(20);
+  TakeJournal();
+  screen->WatchAdButton()->TouchedWatchAd();
+  RunSeconds(0.2f);
+  Tap(screen, "Panel/BtnNext");
+  RunSeconds(1.0f);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"tap", "tap", "continue"}));
+}
+
 TEST_F(FlowScreensTest, MultiplierBarBouncesBetweenOneAndItsWidthLessOne) {
   Game::LevelCompleteUI* screen = ShowLevelComplete();
   ASSERT_NE(screen, nullptr);
