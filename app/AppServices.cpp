@@ -19,6 +19,7 @@
 #include "sdk/firebase/FirebaseRemoteConfig.h"
 #include "sdk/notifications/INotificationDisplay.h"
 #include "sdk/notifications/LocalNotifications.h"
+#include "src/ads/AdServices.h"
 #include "src/analytics/AnalyticsManager.h"
 #include "src/analytics/FacebookAnalyticsAgent.h"
 #include "src/analytics/FirebaseAnalyticsAgent.h"
@@ -78,6 +79,8 @@ AppServices::AppServices(engine::World& world, Options options)
   _advertisingId = std::make_unique<sdk::AdvertisingId>(*_settings, *_log);
   _notifications =
       std::make_unique<sdk::LocalNotifications>(*_settings, *_log, _options.DataFolder);
+  _ads = std::make_unique<Velmoth::GameOps::AdServices>(*_settings, *_log, _world,
+                                                        _options.DrawAdsInWindow);
 }
 
 AppServices::~AppServices() {
@@ -100,6 +103,7 @@ engine::Status AppServices::Start(engine::Preferences& prefs) {
   setup.RemoteConfigs = _remoteConfigService.get();
   setup.Notifications = _notifications.get();
   setup.Reachability = &_reachability;
+  setup.MakeAdManager = _ads->ManagerFactory();
   setup.MakeAnalytics = [this, &prefs](int32_t sessionTimeout,
                                        Velmoth::GameOps::IMainAppService& app)
       -> std::unique_ptr<Velmoth::GameOps::IAppAnalytics> {
@@ -182,6 +186,10 @@ void AppServices::Shutdown() {
   _webDate.reset();
   _deviceInfo.reset();
   _log->Write(kSdkName, "session_end");
+}
+
+Velmoth::GameOps::IAdManager* AppServices::AdManager() const {
+  return _host ? _host->AdManager() : nullptr;
 }
 
 IGameplayEvents& AppServices::Events() {

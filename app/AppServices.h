@@ -27,7 +27,9 @@ class SdkSettings;
 }  // namespace sdk
 
 namespace Velmoth::GameOps {
+class AdServices;
 class AnalyticsManager;
+class IAdManager;
 class FirebaseRemoteConfigService;
 class PlatformDeviceInfo;
 class VelmothApp;
@@ -46,8 +48,9 @@ class WebDateTime;
 // the Firebase platform, Analytics and Remote Config (values from the data folder's file or
 // a web endpoint), the Facebook SDK, the advertising identifier and local notifications;
 // then, at Start, the app host on its persistent object "VelmothApp" with the analytics
-// manager (Firebase and Facebook agents), the remote configuration manager and the
-// notification manager; the game's remote setting; the web date request; and the gameplay
+// manager (Firebase and Facebook agents), the ad manager over the ad network stand-in
+// (settings section "mobile_ads"), the remote configuration manager and the notification
+// manager; the game's remote setting; the web date request; and the gameplay
 // events play reports to.
 //
 // Platform facts the services read: internet reachability from the settings' "network"
@@ -75,6 +78,10 @@ class AppServices {
     sdk::INotificationDisplay* NoticeDisplay = nullptr;
     // Reads the host's text resources (app_configs); empty: the game's resources.
     std::function<engine::Result<std::string>(std::string_view)> LoadText;
+    // The ad network's test ads are drawn in the window (a full-screen panel to close, the
+    // banner strip); off, they play out on the network's timers with nothing to see, as
+    // runs without a player need.
+    bool DrawAdsInWindow = false;
   };
 
   AppServices(engine::World& world, Options options);
@@ -97,6 +104,8 @@ class AppServices {
   // Valid after a successful Start, until Shutdown.
   IGameplayEvents& Events();
   Velmoth::GameOps::VelmothApp* Host() const { return _host; }
+  // The host's ad manager over the ad network stand-in; none when the host made none.
+  Velmoth::GameOps::IAdManager* AdManager() const;
   const GameRemoteSettings* RemoteSettings() const { return _remoteSettings.get(); }
   const WebDateTime* DateTime() const { return _webDate.get(); }
   const Velmoth::GameOps::InternetReachability& Reachability() const { return _reachability; }
@@ -118,6 +127,8 @@ class AppServices {
   std::unique_ptr<sdk::FacebookSdk> _facebook;
   std::unique_ptr<sdk::AdvertisingId> _advertisingId;
   std::unique_ptr<sdk::LocalNotifications> _notifications;
+  // The ad network and the factory the host makes its ad manager with; it outlives the host.
+  std::unique_ptr<Velmoth::GameOps::AdServices> _ads;
   // Made by the host's analytics factory; used by the manager, so it goes after the host.
   std::unique_ptr<Velmoth::GameOps::PlatformDeviceInfo> _deviceInfo;
   Velmoth::GameOps::AnalyticsManager* _analytics = nullptr;

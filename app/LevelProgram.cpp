@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AbsentAdPlacements.h"
@@ -181,7 +182,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
   engine::Preferences::SetInstance(&prefs);
   const std::filesystem::path dataFolder = DataFolder(prefs);
   NoticeToast* toast = NoticeToast::Create(world);
-  AppServices services(world, {dataFolder, kAppVersion, toast});
+  AppServices::Options serviceOptions{dataFolder, kAppVersion, toast};
+  // A player sees the test ads and closes them; runs without one let them play out.
+  serviceOptions.DrawAdsInWindow = !headless && window;
+  AppServices services(world, std::move(serviceOptions));
   if (auto started = services.Start(prefs); !started) {
     std::fprintf(stderr, "%s: %s\n", program, started.ErrorMessage().c_str());
     return 1;

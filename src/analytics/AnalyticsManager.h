@@ -171,35 +171,36 @@ class AnalyticsManager : public IAppAnalytics {
   // units; `prevAdNumber` is the host's copy of that format's day counter. A negative
   // estimate is no estimate.
   void LogBIAdRequestFailed(std::string_view adPlatform, std::string_view adFormat,
-                            std::string_view adUnitId, std::string_view errorMessage);
+                            std::string_view adUnitId, std::string_view errorMessage) override;
   void LogBIAdImpressionBanner(std::string_view adPlatform, std::string_view adPlacement,
                                std::string_view adUnitId, std::string_view adNetwork,
-                               float MAXEstValueUSD);
+                               float MAXEstValueUSD) override;
   void LogBIAdClickBanner(std::string_view adPlatform, std::string_view adPlacement,
-                          std::string_view adUnitId, std::string_view adNetwork);
+                          std::string_view adUnitId, std::string_view adNetwork) override;
   void LogBIAdValueBanner(std::string_view adPlatform, std::string_view adPlacement,
                           std::string_view adUnitId, std::string_view adNetwork,
-                          float estimatedValue, std::string_view currency, int32_t precisionType);
+                          float estimatedValue, std::string_view currency,
+                          int32_t precisionType) override;
   void LogBIAdImpressionInterstitial(std::string_view adPlatform, std::string_view adPlacement,
                                      std::string_view adUnitId, std::string_view adNetwork,
-                                     int32_t prevAdNumber, float MAXEstValueUSD);
+                                     int32_t prevAdNumber, float MAXEstValueUSD) override;
   void LogBIAdClickInterstitial(std::string_view adPlatform, std::string_view adPlacement,
                                 std::string_view adUnitId, std::string_view adNetwork,
-                                int32_t prevAdNumber);
+                                int32_t prevAdNumber) override;
   void LogBIAdValueInterstitial(std::string_view adPlatform, std::string_view adPlacement,
                                 std::string_view adUnitId, std::string_view adNetwork,
                                 int32_t prevAdNumber, float estimatedValue,
-                                std::string_view currency, int32_t precisionType);
+                                std::string_view currency, int32_t precisionType) override;
   void LogBIAdImpressionRewarded(std::string_view adPlatform, std::string_view adPlacement,
                                  std::string_view adUnitId, std::string_view adNetwork,
-                                 int32_t prevAdNumber, float MAXEstValueUSD);
+                                 int32_t prevAdNumber, float MAXEstValueUSD) override;
   void LogBIAdClickRewarded(std::string_view adPlatform, std::string_view adPlacement,
                             std::string_view adUnitId, std::string_view adNetwork,
-                            int32_t prevAdNumber);
+                            int32_t prevAdNumber) override;
   void LogBIAdValueRewarded(std::string_view adPlatform, std::string_view adPlacement,
                             std::string_view adUnitId, std::string_view adNetwork,
                             int32_t prevAdNumber, float estimatedValue, std::string_view currency,
-                            int32_t precisionType);
+                            int32_t precisionType) override;
 
   int32_t BannerAdNumber() const { return _bannerAdViewNumberToday; }
   int32_t InterstitialAdNumber() const { return _interstitialAdViewNumberToday; }
