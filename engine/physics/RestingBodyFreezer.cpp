@@ -44,6 +44,12 @@ float RestingBodyFreezer::Upright(const btPersistentManifold& m, const btVector3
   return n ? sum / static_cast<float>(n) : 0.0f;
 }
 
+bool RestingBodyFreezer::Touching(const btPersistentManifold& m) {
+  for (int k = 0; k < m.getNumContacts(); ++k)
+    if (m.getContactPoint(k).getDistance() <= RestingGap) return true;
+  return false;
+}
+
 void RestingBodyFreezer::Freeze(BodyState& b) {
   btRigidBody& o = *b.Object;
   b.FrozenMass = 1 / o.getInvMass();
@@ -209,16 +215,24 @@ void RestingBodyFreezer::FindSupports() {
     BodyState* b = BodyState::Of(m->getBody1());
     if (!a->FreezeCandidate && !b->FreezeCandidate) continue;
     if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) continue;
+    if (!Touching(*m)) continue;
     float upright = Upright(*m, up);
-    BodyState* above = upright > RestingNormal ? a : upright < -RestingNormal ? b : nullptr;
-    if (!above || !above->FreezeCandidate) continue;
-    BodyState* below = above == a ? b : a;
-    if (!below->Rb)
-      above->OnStaticGround = true;
-    else if (std::find(above->Supports.begin(), above->Supports.end(), below) ==
-             above->Supports.end())
-      above->Supports.push_back(below);
+    AddSupport(*a, *b, upright);
+    AddSupport(*b, *a, -upright);
   }
+}
+
+void RestingBodyFreezer::AddSupport(BodyState& self, BodyState& other, float upright) {
+  // `other` lies above `self`: it is carried, not a support.
+  if (!self.FreezeCandidate || upright < -RestingNormal) return;
+  bool below = upright > RestingNormal;
+  if (!other.Rb) {
+    self.OnStaticGround = self.OnStaticGround || below;
+    return;
+  }
+  self.OnBody = self.OnBody || below;
+  if (std::find(self.Supports.begin(), self.Supports.end(), &other) == self.Supports.end())
+    self.Supports.push_back(&other);
 }
 
 void RestingBodyFreezer::AnchorSlowBodies() {
@@ -243,27 +257,37 @@ void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
   ReleaseWokenCarriers();
   if (!UpdateCalm(seconds)) return;
   FindSupports();
-  // From the ground up: a candidate freezes once everything under it rests, which may be
-  // a candidate frozen earlier in this pass.
-  for (bool froze = true; froze;) {
-    froze = false;
+  // A candidate freezes when it lies on something and everything that holds it, below or
+  // beside it, is at rest or a candidate that freezes with it: candidates held by a body
+  // that still moves drop out, and so, in turn, do those they held, until the rest hold
+  // each other up. So a pile freezes from the ground up, and bodies leaning on each other
+  // freeze together.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
     for (BodyState* c : _candidates) {
-      if (c->Frozen) continue;
-      bool held = c->OnStaticGround || !c->Supports.empty();
-      for (BodyState* s : c->Supports) {
-        bool resting = s->Frozen || (s->InWorld && !s->Rb->IsKinematic() && !s->Object->isActive());
-        held = held && resting;
-      }
-      if (!held) continue;
-      Freeze(*c);
-      froze = true;
+      if (!c->FreezeCandidate || Held(*c)) continue;
+      c->FreezeCandidate = false;
+      dropped = true;
     }
   }
+  for (BodyState* c : _candidates)
+    if (c->FreezeCandidate) Freeze(*c);
   for (BodyState* c : _candidates) {
     c->FreezeCandidate = false;
     c->OnStaticGround = false;
+    c->OnBody = false;
     if (!c->Frozen) c->Supports.clear();
   }
+}
+
+bool RestingBodyFreezer::Held(const BodyState& c) {
+  if (!c.OnStaticGround && !c.OnBody) return false;
+  for (const BodyState* s : c.Supports) {
+    bool resting = s->Frozen || s->FreezeCandidate ||
+                   (s->InWorld && !s->Rb->IsKinematic() && !s->Object->isActive());
+    if (!resting) return false;
+  }
+  return true;
 }
 
 void RestingBodyFreezer::ThawAll() {

@@ -103,8 +103,18 @@ class RestingBodyFreezer {
   void AnchorSlowBodies();
   // Counts the calm time of every awake body; true when some may freeze now.
   bool UpdateCalm(float seconds);
-  // Fills Supports and OnStaticGround of the freeze candidates from the contact manifolds.
+  // Fills Supports, OnStaticGround and OnBody of the freeze candidates from the contact
+  // manifolds.
   void FindSupports();
+  // Notes what `other` is to the candidate `self`, given how upright their contact is seen
+  // from `self`: a support below or beside it (static ground is noted, not listed), or,
+  // above it, nothing.
+  static void AddSupport(BodyState& self, BodyState& other, float upright);
+  // Whether the candidate `c` lies on something and everything below or beside it is frozen,
+  // asleep or a candidate still in the pass.
+  static bool Held(const BodyState& c);
+  // Whether `m` has a point within RestingGap.
+  static bool Touching(const btPersistentManifold& m);
   // Takes a resting body out of the simulation: it stays where it is, as a static object
   // that others still collide with and rest on.
   void Freeze(BodyState& b);
