@@ -154,9 +154,13 @@ void RestingBodyFreezer::CheckFrozenPair(btBroadphasePair& pair) {
   for (int i = 0; i < _pairManifolds.size(); ++i) {
     const btPersistentManifold* m = _pairManifolds[i];
     bool moverFirst = m->getBody0() == &o;
-    // A moving body under a frozen one no longer holds it still: it may slide away.
+    // A moving body under a frozen one no longer holds it still: it may slide away. One
+    // landing on it, at any speed, is a load it did not bear when it froze: under it the
+    // frozen body may give way, and it must bear it as a body, not as a wall.
     float upright = Upright(*m, up);
-    if (moverFirst ? upright < -RestingNormal : upright > RestingNormal) {
+    bool moverBelow = moverFirst ? upright < -RestingNormal : upright > RestingNormal;
+    bool moverAbove = moverFirst ? upright > RestingNormal : upright < -RestingNormal;
+    if (moverBelow || (moverAbove && mover.CalmSeconds == 0)) {
       Thaw(frozen, true);
       return;
     }

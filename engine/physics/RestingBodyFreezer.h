@@ -18,15 +18,18 @@ namespace engine {
 // and inertia kept aside), so pairs of frozen bodies cost nothing while moving ones still
 // hit it and rest on it.
 //
-// A body freezes only when what it rests on is at rest: it needs a contact below it, and
-// every body under it must be frozen already or asleep (static ground always counts), so a
-// pile freezes layer by layer upwards and never onto something that is still sliding. It
-// remembers those bodies, and wakes, with everything frozen on it, as soon as one of them
-// wakes or leaves, at any speed. It also wakes when a moving body touches it faster than
-// WakeSpeed at a contact point, or touches it from below at any speed (checked in the
-// dispatcher's near callback, after the pair's narrowphase and before the solver). The
-// physics world owns one, made after its Bullet world, and calls it around every step and
-// wherever game code wakes, moves or removes a body.
+// A body freezes only when what holds it is at rest: it needs a contact below it, and every
+// body under it or beside it (leaning on it, or leaned on) must be frozen already, asleep,
+// or calm long enough to freeze in the same pass (static ground always counts). So a pile
+// freezes layer by layer upwards, bodies that lean on each other freeze together, and
+// nothing freezes onto something that is still sliding. It remembers those bodies, and
+// wakes, with everything frozen on it, as soon as one of them wakes or leaves, at any
+// speed. It also wakes when a moving body touches it faster than WakeSpeed at a contact
+// point, touches it from below, or lands on it from above at any speed while still moving
+// (a load it did not bear when it froze), checked in the dispatcher's near callback, after
+// the pair's narrowphase and before the solver. The physics world owns one, made after its
+// Bullet world, and calls it around every step and wherever game code wakes, moves or
+// removes a body.
 class RestingBodyFreezer {
  public:
   // Bullet's sleep speeds; a body below both counts as calm.
@@ -44,7 +47,8 @@ class RestingBodyFreezer {
   // a pile does not creep for seconds; faster ones take fresh points, which impacts need.
   static constexpr float AnchorSpeedFactor = 2.0f;
   // A body rests on another where their contact normal is this close to upright (cosine)
-  // and the contact points lie within RestingGap of each other.
+  // and the contact points lie within RestingGap of each other; it leans on another where
+  // the normal is within this of level.
   static constexpr float RestingNormal = 0.3f;
   static constexpr float RestingGap = 0.01f;
 
@@ -96,8 +100,9 @@ class RestingBodyFreezer {
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
   // After the narrowphase tested a pair: a frozen body touched by a moving one (dynamic or
-  // kinematic) faster than WakeSpeed at a contact point, or from below, wakes, in time for
-  // the solver to treat the contact as one between two bodies.
+  // kinematic) faster than WakeSpeed at a contact point, from below, or from above while it
+  // is not calm, wakes, in time for the solver to treat the contact as one between two
+  // bodies.
   void CheckFrozenPair(btBroadphasePair& pair);
   // Gives the slow awake bodies friction anchors and takes them from the others.
   void AnchorSlowBodies();
