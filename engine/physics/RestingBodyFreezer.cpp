@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/physics/RigidBody.h"
 
@@ -202,12 +203,32 @@ bool RestingBodyFreezer::UpdateCalm(float seconds) {
       continue;
     }
     b.CalmSeconds += seconds;
-    if (b.CalmSeconds >= FreezeSeconds) {
-      b.FreezeCandidate = true;
-      _candidates.push_back(&b);
-    }
+    b.Calm = true;
+    _candidates.push_back(&b);
   }
   return !_candidates.empty();
+}
+
+size_t RestingBodyFreezer::HoldersKey(const BodyState& b) {
+  size_t key = (b.OnStaticGround ? 1u : 0u) | (b.OnBody ? 2u : 0u);
+  // The sum does not depend on the order the contacts came in.
+  for (const BodyState* s : b.Supports) {
+    uint64_t x = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+    key += static_cast<size_t>(x ^ (x >> 29));
+  }
+  return key;
+}
+
+void RestingBodyFreezer::PickCandidates(float seconds) {
+  for (BodyState* c : _candidates) {
+    size_t key = HoldersKey(*c);
+    // Calm while held by something that has since gone, or by other bodies than now, says
+    // nothing of how it rests now (a plank leaning on a post that slid away along it has
+    // not begun to fall yet): its calm starts again.
+    if (c->CalmSeconds > 1.5f * seconds && key != c->HoldersKey) c->CalmSeconds = 0;
+    c->HoldersKey = key;
+    c->FreezeCandidate = c->CalmSeconds >= FreezeSeconds;
+  }
 }
 
 void RestingBodyFreezer::FindSupports() {
@@ -217,7 +238,7 @@ void RestingBodyFreezer::FindSupports() {
     if (m->getNumContacts() == 0) continue;
     BodyState* a = BodyState::Of(m->getBody0());
     BodyState* b = BodyState::Of(m->getBody1());
-    if (!a->FreezeCandidate && !b->FreezeCandidate) continue;
+    if (!a->Calm && !b->Calm) continue;
     if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) continue;
     if (!Touching(*m)) continue;
     float upright = Upright(*m, up);
@@ -228,7 +249,7 @@ void RestingBodyFreezer::FindSupports() {
 
 void RestingBodyFreezer::AddSupport(BodyState& self, BodyState& other, float upright) {
   // `other` lies above `self`: it is carried, not a support.
-  if (!self.FreezeCandidate || upright < -RestingNormal) return;
+  if (!self.Calm || upright < -RestingNormal) return;
   bool below = upright > RestingNormal;
   if (!other.Rb) {
     self.OnStaticGround = self.OnStaticGround || below;
@@ -261,6 +282,7 @@ void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
   ReleaseWokenCarriers();
   if (!UpdateCalm(seconds)) return;
   FindSupports();
+  PickCandidates(seconds);
   // A candidate freezes when it lies on something and everything that holds it, below or
   // beside it, is at rest or a candidate that freezes with it: candidates held by a body
   // that still moves drop out, and so, in turn, do those they held, until the rest hold
@@ -277,6 +299,7 @@ void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
   for (BodyState* c : _candidates)
     if (c->FreezeCandidate) Freeze(*c);
   for (BodyState* c : _candidates) {
+    c->Calm = false;
     c->FreezeCandidate = false;
     c->OnStaticGround = false;
     c->OnBody = false;

@@ -20,8 +20,9 @@ namespace engine {
 //
 // A body freezes only when what holds it is at rest: it needs a contact below it, and every
 // body under it or beside it (leaning on it, or leaned on) must be frozen already, asleep,
-// or calm long enough to freeze in the same pass (static ground always counts). So a pile
-// freezes layer by layer upwards, bodies that lean on each other freeze together, and
+// or calm long enough to freeze in the same pass (static ground always counts), and those
+// must have held it all through its calm (a change restarts the wait). So a pile freezes
+// layer by layer upwards, bodies that lean on each other freeze together, and
 // nothing freezes onto something that is still sliding. It remembers those bodies, and
 // wakes, with everything frozen on it, as soon as one of them wakes or leaves, at any
 // speed. It also wakes when a moving body touches it faster than WakeSpeed at a contact
@@ -106,12 +107,17 @@ class RestingBodyFreezer {
   void CheckFrozenPair(btBroadphasePair& pair);
   // Gives the slow awake bodies friction anchors and takes them from the others.
   void AnchorSlowBodies();
-  // Counts the calm time of every awake body; true when some may freeze now.
+  // Counts the calm time of every awake body and lists the calm ones; true when there are.
   bool UpdateCalm(float seconds);
-  // Fills Supports, OnStaticGround and OnBody of the freeze candidates from the contact
-  // manifolds.
+  // Fills Supports, OnStaticGround and OnBody of the calm bodies from the contact manifolds.
   void FindSupports();
-  // Notes what `other` is to the candidate `self`, given how upright their contact is seen
+  // Marks the calm bodies that may freeze: calm for FreezeSeconds, held by the same things
+  // all along (a change of what holds a body restarts its calm).
+  void PickCandidates(float seconds);
+  // What holds `b` (its Supports and whether it lies on static ground or a body), as one
+  // number.
+  static size_t HoldersKey(const BodyState& b);
+  // Notes what `other` is to the calm body `self`, given how upright their contact is seen
   // from `self`: a support below or beside it (static ground is noted, not listed), or,
   // above it, nothing.
   static void AddSupport(BodyState& self, BodyState& other, float upright);
@@ -142,7 +148,7 @@ class RestingBodyFreezer {
   bool _inStep = false;
   bool _wakeRestingPending = false;
   btManifoldArray _pairManifolds;       // scratch of the near callback
-  std::vector<BodyState*> _candidates;  // scratch of the freeze pass
+  std::vector<BodyState*> _candidates;  // scratch of the freeze pass: the calm bodies
 };
 
 }  // namespace engine

@@ -180,6 +180,68 @@ TEST_F(PhysicsWorldFreezeTest, FrozenBodiesFallWhenTheGroundUnderThemGoes) {
   }
 }
 
+// A plank leaning on a post is held by the post as much as by the floor: frozen, it wakes
+// when the post wakes, at any speed, and falls or follows the post instead of staying
+// propped on nothing. (A slow post touches it too gently to wake it by touch.)
+TEST_F(PhysicsWorldFreezeTest, APlankLeaningOnAFrozenPostFallsWhenThePostGoes) {
+  RigidBody* pusher = nullptr;
+  struct Row {
+    const char* name;
+    int frames;                                // how long `act` runs, a frame at a time
+    std::function<void(RigidBody*, int)> act;  // on the post, at frame i
+  };
+  const std::vector<Row> rows = {
+      // 0.3 units/s along the post's face, till the plank's top has nothing to lean on.
+      {"post pushed slowly aside by a kinematic body", 240,
+       [&](RigidBody*, int i) {
+         if (i == 0) {
+           pusher = DynamicBox("Pusher", {0, 1, -0.8f}, {0.5f, 2, 0.5f});
+           pusher->SetKinematic(true);
+         }
+         // Then out of the way, so that only the post could hold the plank.
+         if (i < 239)
+           pusher->MovePosition({0, 1, -0.8f + 0.005f * static_cast<float>(i + 1)});
+         else
+           pusher->GetTransform().SetPosition({0, 1, 20});
+       }},
+      {"post slid slowly aside by code", 180,
+       [](RigidBody* post, int) {
+         post->SetVelocity({0, 0, 0.4f});
+       }},
+      {"post knocked away by a ball", 1,
+       [this](RigidBody*, int) {
+         RigidBody* ball = DynamicSphere("Ball", {-3, 2.25f, 0}, 0.2f);
+         ball->SetMass(4);
+         ball->SetVelocity({12, 0, 0});
+       }},
+  };
+  constexpr float kLean = 25.0f;  // degrees from upright, towards the post
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
+    RigidBody* post = DynamicBox("Post", {0, 1.25f, 0}, {1, 2.5f, 1});
+    // Its top end 1 cm short of the post's face: it drops onto the floor and leans in.
+    float s = std::sin(glm::radians(kLean)), c = std::cos(glm::radians(kLean));
+    RigidBody* plank = DynamicBox("Plank", {-0.51f - 0.1f * c - s, c + 0.05f, 0}, {0.2f, 2, 0.6f});
+    plank->GetTransform().SetEulerAngles({0, 0, -kLean});
+    ASSERT_TRUE(RunUntilFrozen(2));
+    ASSERT_GT((plank->GetTransform().Rotation() * Vector3{0, 1, 0}).y, 0.85f) << "not leaning";
+    for (int i = 0; i < row.frames; ++i) {
+      row.act(post, i);
+      RunFrame();
+    }
+    RunSeconds(2);
+    // Dragged along by the post it may lean on it still; or it fell. Left standing where the
+    // post was, it leans on air.
+    float upright = (plank->GetTransform().Rotation() * Vector3{0, 1, 0}).y;
+    auto lean = Physics().SweepTest(*plank, {1, 0, 0}, 0.05f);
+    bool onPost = lean && lean->Collider->Object().Name() == "Post";
+    EXPECT_TRUE(upright < 0.5f || onPost)
+        << "the plank stands tilted to " << upright << " with nothing to lean on";
+  }
+}
+
 // A fast body that hits a frozen one moves it as it would move a body at rest, instead of
 // bouncing off a wall.
 TEST_F(PhysicsWorldFreezeTest, FastBodyHittingAFrozenOneWakesAndMovesIt) {
