@@ -35,15 +35,19 @@ struct BodyState {
   bool WakeResting = false;
   float CalmSeconds = 0;  // how long it has stayed below the sleep speeds, on the spot
   btTransform CalmFrom = btTransform::getIdentity();  // where its calm stretch began
-  // A frozen body's bodies below it (frozen or asleep when it froze; static ground is not
-  // listed), and the frozen bodies that rest on this one. Whichever of them wakes, or
-  // leaves, wakes what rests on it. Both stay empty while a body is simulated, except
+  size_t HoldersKey = 0;  // what held it over its calm stretch (RestingBodyFreezer)
+  // A frozen body's bodies below and beside it (frozen or asleep when it froze; static
+  // ground is not listed), and the frozen bodies that rest or lean on this one. Whichever of them
+  // wakes, or leaves, wakes what rests on it. Both stay empty while a body is simulated, except
   // Carried of a body asleep with its island.
   std::vector<BodyState*> Supports;
   std::vector<BodyState*> Carried;
-  // Scratch of the freezer's pass: calm long enough to freeze, and lying on static ground.
+  // Scratch of the freezer's pass: calm now, calm long enough to freeze, lying on static
+  // ground, and lying on a body.
+  bool Calm = false;
   bool FreezeCandidate = false;
   bool OnStaticGround = false;
+  bool OnBody = false;
   float FrozenMass = 0;
   btVector3 FrozenInertia{0, 0, 0};
   int Group = 0;

@@ -13,10 +13,12 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BodyState.h"
 #include "engine/physics/BulletConversions.h"
+#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderState.h"
 #include "engine/physics/RestingBodyFreezer.h"
 #include "engine/physics/ShapeBuilder.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 
@@ -25,7 +27,10 @@ namespace {
 
 // Bullet puts a pile to sleep when its bodies stay below the sleep speeds for this long.
 constexpr float kDeactivationSeconds = 1.0f;
-// Enough to stop round bodies rolling across the floor within a second or two.
+// Enough to stop round bodies rolling across the floor within a second or two. Between two
+// polyhedra (hulls, boxes) there is none: they stop on their faces anyway, and rolling
+// friction would hold them propped on an edge of one another, where they do not rest (a
+// pile rested so slumps once woken).
 constexpr float kRollingFriction = 0.1f;
 // A pile of small objects converges in fewer iterations than Bullet's default 10.
 constexpr int kSolverIterations = 7;
@@ -85,6 +90,10 @@ struct PhysicsWorld::Impl {
     Dynamics.setForceUpdateAllAabbs(false);
     Broadphase.m_deferedcollide = true;
     Dynamics.getSolverInfo().m_numIterations = kSolverIterations;
+    // Friction along both directions of a contact's plane, not only the one it slides in:
+    // a settling pile then stops sooner and does not creep sideways, so it rests where it
+    // will stay.
+    Dynamics.getSolverInfo().m_solverMode |= SOLVER_USE_2_FRICTION_DIRECTIONS;
     // Bullet keeps this one setting process-wide; every world here wants the same.
     gDeactivationTime = kDeactivationSeconds;
   }
@@ -179,6 +188,15 @@ struct PhysicsWorld::Impl {
     rot = glm::normalize(inv * ct.Rotation());
   }
 
+  // Whether one of the body's shapes is a sphere or a capsule, which would roll on for ever.
+  static bool Round(const BodyState& b) {
+    for (const ColliderState* cs : b.Children)
+      if (dynamic_cast<const SphereCollider*>(cs->Owner) ||
+          dynamic_cast<const CapsuleCollider*>(cs->Owner))
+        return true;
+    return false;
+  }
+
   // Remakes the Bullet object of `b` from its colliders and settings, keeping its motion.
   void Rebuild(BodyState& b) {
     b.Dirty = false;
@@ -245,8 +263,13 @@ struct PhysicsWorld::Impl {
     info.m_linearSleepingThreshold = RestingBodyFreezer::LinearSleepThreshold;
     info.m_angularSleepingThreshold = RestingBodyFreezer::AngularSleepThreshold;
     // Rolling resistance lets round bodies stop instead of rolling on for ever.
-    info.m_rollingFriction = dynamic ? kRollingFriction : 0.0f;
-    info.m_spinningFriction = dynamic ? kRollingFriction : 0.0f;
+    // Bullet's rolling friction of a contact is each side's rolling friction times the
+    // other's friction, summed: given to static and kinematic objects and to round bodies,
+    // it stops bodies rolling on the ground and balls rolling on anything, while two
+    // polyhedra (hulls, boxes) touch without it.
+    float rolling = !dynamic || Round(b) ? kRollingFriction : 0.0f;
+    info.m_rollingFriction = rolling;
+    info.m_spinningFriction = rolling;
     if (rb) {
       info.m_linearDamping = DragToDamping(rb->_drag);
       info.m_angularDamping = DragToDamping(rb->_angularDrag);

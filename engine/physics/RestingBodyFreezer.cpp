@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/physics/RigidBody.h"
 
@@ -42,6 +43,12 @@ float RestingBodyFreezer::Upright(const btPersistentManifold& m, const btVector3
     ++n;
   }
   return n ? sum / static_cast<float>(n) : 0.0f;
+}
+
+bool RestingBodyFreezer::Touching(const btPersistentManifold& m) {
+  for (int k = 0; k < m.getNumContacts(); ++k)
+    if (m.getContactPoint(k).getDistance() <= RestingGap) return true;
+  return false;
 }
 
 void RestingBodyFreezer::Freeze(BodyState& b) {
@@ -148,9 +155,13 @@ void RestingBodyFreezer::CheckFrozenPair(btBroadphasePair& pair) {
   for (int i = 0; i < _pairManifolds.size(); ++i) {
     const btPersistentManifold* m = _pairManifolds[i];
     bool moverFirst = m->getBody0() == &o;
-    // A moving body under a frozen one no longer holds it still: it may slide away.
+    // A moving body under a frozen one no longer holds it still: it may slide away. One
+    // landing on it, at any speed, is a load it did not bear when it froze: under it the
+    // frozen body may give way, and it must bear it as a body, not as a wall.
     float upright = Upright(*m, up);
-    if (moverFirst ? upright < -RestingNormal : upright > RestingNormal) {
+    bool moverBelow = moverFirst ? upright < -RestingNormal : upright > RestingNormal;
+    bool moverAbove = moverFirst ? upright > RestingNormal : upright < -RestingNormal;
+    if (moverBelow || (moverAbove && mover.CalmSeconds == 0)) {
       Thaw(frozen, true);
       return;
     }
@@ -192,12 +203,32 @@ bool RestingBodyFreezer::UpdateCalm(float seconds) {
       continue;
     }
     b.CalmSeconds += seconds;
-    if (b.CalmSeconds >= FreezeSeconds) {
-      b.FreezeCandidate = true;
-      _candidates.push_back(&b);
-    }
+    b.Calm = true;
+    _candidates.push_back(&b);
   }
   return !_candidates.empty();
+}
+
+size_t RestingBodyFreezer::HoldersKey(const BodyState& b) {
+  size_t key = (b.OnStaticGround ? 1u : 0u) | (b.OnBody ? 2u : 0u);
+  // The sum does not depend on the order the contacts came in.
+  for (const BodyState* s : b.Supports) {
+    uint64_t x = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
+    key += static_cast<size_t>(x ^ (x >> 29));
+  }
+  return key;
+}
+
+void RestingBodyFreezer::PickCandidates(float seconds) {
+  for (BodyState* c : _candidates) {
+    size_t key = HoldersKey(*c);
+    // Calm while held by something that has since gone, or by other bodies than now, says
+    // nothing of how it rests now (a plank leaning on a post that slid away along it has
+    // not begun to fall yet): its calm starts again.
+    if (c->CalmSeconds > 1.5f * seconds && key != c->HoldersKey) c->CalmSeconds = 0;
+    c->HoldersKey = key;
+    c->FreezeCandidate = c->CalmSeconds >= FreezeSeconds;
+  }
 }
 
 void RestingBodyFreezer::FindSupports() {
@@ -207,18 +238,26 @@ void RestingBodyFreezer::FindSupports() {
     if (m->getNumContacts() == 0) continue;
     BodyState* a = BodyState::Of(m->getBody0());
     BodyState* b = BodyState::Of(m->getBody1());
-    if (!a->FreezeCandidate && !b->FreezeCandidate) continue;
+    if (!a->Calm && !b->Calm) continue;
     if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) continue;
+    if (!Touching(*m)) continue;
     float upright = Upright(*m, up);
-    BodyState* above = upright > RestingNormal ? a : upright < -RestingNormal ? b : nullptr;
-    if (!above || !above->FreezeCandidate) continue;
-    BodyState* below = above == a ? b : a;
-    if (!below->Rb)
-      above->OnStaticGround = true;
-    else if (std::find(above->Supports.begin(), above->Supports.end(), below) ==
-             above->Supports.end())
-      above->Supports.push_back(below);
+    AddSupport(*a, *b, upright);
+    AddSupport(*b, *a, -upright);
   }
+}
+
+void RestingBodyFreezer::AddSupport(BodyState& self, BodyState& other, float upright) {
+  // `other` lies above `self`: it is carried, not a support.
+  if (!self.Calm || upright < -RestingNormal) return;
+  bool below = upright > RestingNormal;
+  if (!other.Rb) {
+    self.OnStaticGround = self.OnStaticGround || below;
+    return;
+  }
+  self.OnBody = self.OnBody || below;
+  if (std::find(self.Supports.begin(), self.Supports.end(), &other) == self.Supports.end())
+    self.Supports.push_back(&other);
 }
 
 void RestingBodyFreezer::AnchorSlowBodies() {
@@ -243,27 +282,39 @@ void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
   ReleaseWokenCarriers();
   if (!UpdateCalm(seconds)) return;
   FindSupports();
-  // From the ground up: a candidate freezes once everything under it rests, which may be
-  // a candidate frozen earlier in this pass.
-  for (bool froze = true; froze;) {
-    froze = false;
+  PickCandidates(seconds);
+  // A candidate freezes when it lies on something and everything that holds it, below or
+  // beside it, is at rest or a candidate that freezes with it: candidates held by a body
+  // that still moves drop out, and so, in turn, do those they held, until the rest hold
+  // each other up. So a pile freezes from the ground up, and bodies leaning on each other
+  // freeze together.
+  for (bool dropped = true; dropped;) {
+    dropped = false;
     for (BodyState* c : _candidates) {
-      if (c->Frozen) continue;
-      bool held = c->OnStaticGround || !c->Supports.empty();
-      for (BodyState* s : c->Supports) {
-        bool resting = s->Frozen || (s->InWorld && !s->Rb->IsKinematic() && !s->Object->isActive());
-        held = held && resting;
-      }
-      if (!held) continue;
-      Freeze(*c);
-      froze = true;
+      if (!c->FreezeCandidate || Held(*c)) continue;
+      c->FreezeCandidate = false;
+      dropped = true;
     }
   }
+  for (BodyState* c : _candidates)
+    if (c->FreezeCandidate) Freeze(*c);
   for (BodyState* c : _candidates) {
+    c->Calm = false;
     c->FreezeCandidate = false;
     c->OnStaticGround = false;
+    c->OnBody = false;
     if (!c->Frozen) c->Supports.clear();
   }
+}
+
+bool RestingBodyFreezer::Held(const BodyState& c) {
+  if (!c.OnStaticGround && !c.OnBody) return false;
+  for (const BodyState* s : c.Supports) {
+    bool resting = s->Frozen || s->FreezeCandidate ||
+                   (s->InWorld && !s->Rb->IsKinematic() && !s->Object->isActive());
+    if (!resting) return false;
+  }
+  return true;
 }
 
 void RestingBodyFreezer::ThawAll() {

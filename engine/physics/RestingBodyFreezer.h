@@ -18,15 +18,19 @@ namespace engine {
 // and inertia kept aside), so pairs of frozen bodies cost nothing while moving ones still
 // hit it and rest on it.
 //
-// A body freezes only when what it rests on is at rest: it needs a contact below it, and
-// every body under it must be frozen already or asleep (static ground always counts), so a
-// pile freezes layer by layer upwards and never onto something that is still sliding. It
-// remembers those bodies, and wakes, with everything frozen on it, as soon as one of them
-// wakes or leaves, at any speed. It also wakes when a moving body touches it faster than
-// WakeSpeed at a contact point, or touches it from below at any speed (checked in the
-// dispatcher's near callback, after the pair's narrowphase and before the solver). The
-// physics world owns one, made after its Bullet world, and calls it around every step and
-// wherever game code wakes, moves or removes a body.
+// A body freezes only when what holds it is at rest: it needs a contact below it, and every
+// body under it or beside it (leaning on it, or leaned on) must be frozen already, asleep,
+// or calm long enough to freeze in the same pass (static ground always counts), and those
+// must have held it all through its calm (a change restarts the wait). So a pile freezes
+// layer by layer upwards, bodies that lean on each other freeze together, and
+// nothing freezes onto something that is still sliding. It remembers those bodies, and
+// wakes, with everything frozen on it, as soon as one of them wakes or leaves, at any
+// speed. It also wakes when a moving body touches it faster than WakeSpeed at a contact
+// point, touches it from below, or lands on it from above at any speed while still moving
+// (a load it did not bear when it froze), checked in the dispatcher's near callback, after
+// the pair's narrowphase and before the solver. The physics world owns one, made after its
+// Bullet world, and calls it around every step and wherever game code wakes, moves or
+// removes a body.
 class RestingBodyFreezer {
  public:
   // Bullet's sleep speeds; a body below both counts as calm.
@@ -44,7 +48,8 @@ class RestingBodyFreezer {
   // a pile does not creep for seconds; faster ones take fresh points, which impacts need.
   static constexpr float AnchorSpeedFactor = 2.0f;
   // A body rests on another where their contact normal is this close to upright (cosine)
-  // and the contact points lie within RestingGap of each other.
+  // and the contact points lie within RestingGap of each other; it leans on another where
+  // the normal is within this of level.
   static constexpr float RestingNormal = 0.3f;
   static constexpr float RestingGap = 0.01f;
 
@@ -96,15 +101,31 @@ class RestingBodyFreezer {
   static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
   // After the narrowphase tested a pair: a frozen body touched by a moving one (dynamic or
-  // kinematic) faster than WakeSpeed at a contact point, or from below, wakes, in time for
-  // the solver to treat the contact as one between two bodies.
+  // kinematic) faster than WakeSpeed at a contact point, from below, or from above while it
+  // is not calm, wakes, in time for the solver to treat the contact as one between two
+  // bodies.
   void CheckFrozenPair(btBroadphasePair& pair);
   // Gives the slow awake bodies friction anchors and takes them from the others.
   void AnchorSlowBodies();
-  // Counts the calm time of every awake body; true when some may freeze now.
+  // Counts the calm time of every awake body and lists the calm ones; true when there are.
   bool UpdateCalm(float seconds);
-  // Fills Supports and OnStaticGround of the freeze candidates from the contact manifolds.
+  // Fills Supports, OnStaticGround and OnBody of the calm bodies from the contact manifolds.
   void FindSupports();
+  // Marks the calm bodies that may freeze: calm for FreezeSeconds, held by the same things
+  // all along (a change of what holds a body restarts its calm).
+  void PickCandidates(float seconds);
+  // What holds `b` (its Supports and whether it lies on static ground or a body), as one
+  // number.
+  static size_t HoldersKey(const BodyState& b);
+  // Notes what `other` is to the calm body `self`, given how upright their contact is seen
+  // from `self`: a support below or beside it (static ground is noted, not listed), or,
+  // above it, nothing.
+  static void AddSupport(BodyState& self, BodyState& other, float upright);
+  // Whether the candidate `c` lies on something and everything below or beside it is frozen,
+  // asleep or a candidate still in the pass.
+  static bool Held(const BodyState& c);
+  // Whether `m` has a point within RestingGap.
+  static bool Touching(const btPersistentManifold& m);
   // Takes a resting body out of the simulation: it stays where it is, as a static object
   // that others still collide with and rest on.
   void Freeze(BodyState& b);
@@ -127,7 +148,7 @@ class RestingBodyFreezer {
   bool _inStep = false;
   bool _wakeRestingPending = false;
   btManifoldArray _pairManifolds;       // scratch of the near callback
-  std::vector<BodyState*> _candidates;  // scratch of the freeze pass
+  std::vector<BodyState*> _candidates;  // scratch of the freeze pass: the calm bodies
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // Piles of 150 hulls dropped into a walled box, simulated by the engine and by plain Bullet
 // (btDiscreteDynamicsWorld with its default settings over the same hulls and poses), seed
-// by seed. Reports, side by side, the step times of the first four seconds, the time until
+// by seed. Reports, side by side, the step times of the first four seconds (the thread's
+// CPU time), the time until
 // the pile rests, how many objects rest with air below them, and how many move when the
 // rested pile is woken and simulated three seconds more (a pile that truly rested stays).
 //
@@ -10,7 +11,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -263,16 +264,23 @@ struct PileRun {
   float LargestMove = 0;
 };
 
+// The CPU time of this thread: on a machine shared with other work, time the core spent
+// on another process does not count against a step.
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 template <typename Pile>
 PileRun RunPile(Pile& pile) {
   PileRun run;
   run.StepMs.reserve(kTimedSteps);
   int step = 0;
   for (; step < kTimedSteps; ++step) {
-    auto t0 = std::chrono::steady_clock::now();
+    double t0 = ThreadCpuMs();
     pile.Step();
-    auto t1 = std::chrono::steady_clock::now();
-    run.StepMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    run.StepMs.push_back(ThreadCpuMs() - t0);
     if (run.RestSeconds < 0 && pile.AtRest()) run.RestSeconds = (step + 1) * kStep;
   }
   for (; run.RestSeconds < 0 && step < kMaxRestSteps; ++step) {

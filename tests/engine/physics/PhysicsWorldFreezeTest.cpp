@@ -35,6 +35,43 @@ class PhysicsWorldFreezeTest : public PhysicsFixture {
     return boxes;
   }
 
+  // A fresh walled box with `pieces` hulls dropped at random into it (four hulls of 30
+  // points, radius 0.2 to 0.35, squashed across by up to `stretch`), freezing on.
+  std::vector<RigidBody*> DropPile(uint32_t seed, int pieces, float half, float stretch) {
+    ClearScene();
+    engine::Random::Seed(seed);
+    WalledFloor(half);
+    std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
+    for (int k = 0; k < 4; ++k) {
+      Vector3 scale{1, 1, 1};
+      if (stretch > 0)
+        scale = {1 - engine::Random::Range(0.0f, stretch), 1 - engine::Random::Range(0.0f, stretch),
+                 1};
+      std::vector<Vector3> pts;
+      for (int i = 0; i < 30; ++i) {
+        Vector3 d{engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
+                  engine::Random::Range(-1.0f, 1.0f)};
+        if (glm::length(d) > 1e-3f) pts.push_back(glm::normalize(d) * scale * (0.2f + 0.05f * k));
+      }
+      hulls.push_back(std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(pts)));
+    }
+    float spread = half - 0.3f;
+    std::vector<RigidBody*> bodies;
+    for (int i = 0; i < pieces; ++i) {
+      auto* o = world.CreateObject("Piece" + std::to_string(i));
+      o->GetTransform().SetPosition({engine::Random::Range(-spread, spread),
+                                     engine::Random::Range(0.5f, 3.5f),
+                                     engine::Random::Range(-spread, spread)});
+      o->GetTransform().SetEulerAngles(
+          {engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f), 0});
+      o->AddComponent<engine::ConvexHullCollider>()->SetHull(hulls[static_cast<size_t>(i) % 4]);
+      bodies.push_back(o->AddComponent<RigidBody>());
+    }
+    Physics().SetFreezeRestingBodies(true);
+    RunFrame();
+    return bodies;
+  }
+
   // Runs until every body in `bodies` is frozen (at most `seconds`).
   bool RunUntilFrozen(size_t bodies, float seconds = 3) {
     for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
@@ -140,6 +177,68 @@ TEST_F(PhysicsWorldFreezeTest, FrozenBodiesFallWhenTheGroundUnderThemGoes) {
     for (size_t i = 0; i < column.size(); ++i)
       EXPECT_NEAR(column[i]->GetTransform().Position().y, -9.5f + static_cast<float>(i), 0.1f)
           << "box " << i;
+  }
+}
+
+// A plank leaning on a post is held by the post as much as by the floor: frozen, it wakes
+// when the post wakes, at any speed, and falls or follows the post instead of staying
+// propped on nothing. (A slow post touches it too gently to wake it by touch.)
+TEST_F(PhysicsWorldFreezeTest, APlankLeaningOnAFrozenPostFallsWhenThePostGoes) {
+  RigidBody* pusher = nullptr;
+  struct Row {
+    const char* name;
+    int frames;                                // how long `act` runs, a frame at a time
+    std::function<void(RigidBody*, int)> act;  // on the post, at frame i
+  };
+  const std::vector<Row> rows = {
+      // 0.3 units/s along the post's face, till the plank's top has nothing to lean on.
+      {"post pushed slowly aside by a kinematic body", 240,
+       [&](RigidBody*, int i) {
+         if (i == 0) {
+           pusher = DynamicBox("Pusher", {0, 1, -0.8f}, {0.5f, 2, 0.5f});
+           pusher->SetKinematic(true);
+         }
+         // Then out of the way, so that only the post could hold the plank.
+         if (i < 239)
+           pusher->MovePosition({0, 1, -0.8f + 0.005f * static_cast<float>(i + 1)});
+         else
+           pusher->GetTransform().SetPosition({0, 1, 20});
+       }},
+      {"post slid slowly aside by code", 180,
+       [](RigidBody* post, int) {
+         post->SetVelocity({0, 0, 0.4f});
+       }},
+      {"post knocked away by a ball", 1,
+       [this](RigidBody*, int) {
+         RigidBody* ball = DynamicSphere("Ball", {-3, 2.25f, 0}, 0.2f);
+         ball->SetMass(4);
+         ball->SetVelocity({12, 0, 0});
+       }},
+  };
+  constexpr float kLean = 25.0f;  // degrees from upright, towards the post
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearScene();
+    StaticBox("Floor", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
+    RigidBody* post = DynamicBox("Post", {0, 1.25f, 0}, {1, 2.5f, 1});
+    // Its top end 1 cm short of the post's face: it drops onto the floor and leans in.
+    float s = std::sin(glm::radians(kLean)), c = std::cos(glm::radians(kLean));
+    RigidBody* plank = DynamicBox("Plank", {-0.51f - 0.1f * c - s, c + 0.05f, 0}, {0.2f, 2, 0.6f});
+    plank->GetTransform().SetEulerAngles({0, 0, -kLean});
+    ASSERT_TRUE(RunUntilFrozen(2));
+    ASSERT_GT((plank->GetTransform().Rotation() * Vector3{0, 1, 0}).y, 0.85f) << "not leaning";
+    for (int i = 0; i < row.frames; ++i) {
+      row.act(post, i);
+      RunFrame();
+    }
+    RunSeconds(2);
+    // Dragged along by the post it may lean on it still; or it fell. Left standing where the
+    // post was, it leans on air.
+    float upright = (plank->GetTransform().Rotation() * Vector3{0, 1, 0}).y;
+    auto lean = Physics().SweepTest(*plank, {1, 0, 0}, 0.05f);
+    bool onPost = lean && lean->Collider->Object().Name() == "Post";
+    EXPECT_TRUE(upright < 0.5f || onPost)
+        << "the plank stands tilted to " << upright << " with nothing to lean on";
   }
 }
 
@@ -346,69 +445,61 @@ TEST_F(PhysicsWorldFreezeTest, AFrozenPileStaysWhereItLayWhenSimulatedAgain) {
 
 // A settled pile is one that would stay as it is: over many drops, no object rests with
 // air below it, and simulated again from there (freezing off), objects keep their places.
-// Frozen bodies do not give way under what lands on them later, so some settle further
-// once woken; one frozen hovering, or frozen while its support still slid, falls.
+// One frozen hovering, frozen while what held it still slid, or held up by something that
+// does not hold it once woken (rolling friction propping it on an edge), falls or slides.
+// Plain Bullet's own sleeping leaves about half a percent of a pile to settle by more than
+// 10 cm; at most one percent may here, in every scene.
 TEST_F(PhysicsWorldFreezeTest, FrozenPilesRestOnSomethingAndStayWhereTheyLayWhenSimulatedAgain) {
-  constexpr int kSeeds = 30;
-  constexpr int kPieces = 40;
+  struct Row {
+    const char* name;
+    int firstSeed, lastSeed;
+    int pieces;
+    float half;     // the box's floor spans [-half, half] in x and z
+    float stretch;  // hulls are squashed across by up to this share (0: round)
+  };
+  const std::vector<Row> rows = {
+      {"40 round hulls in a 3 x 3 box", 1, 30, 40, 1.5f, 0.0f},
+      {"40 round hulls, later seeds", 31, 45, 40, 1.5f, 0.0f},
+      {"60 flattened hulls in a 4 x 4 box", 1, 15, 60, 2.0f, 0.5f},
+  };
   constexpr float kAirGap = 0.02f;
   constexpr float kMoved = 0.1f;
-  int hovering = 0, moved = 0;
-  float largest = 0;
-  for (int seed = 1; seed <= kSeeds; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    ClearScene();
-    engine::Random::Seed(static_cast<uint32_t>(seed));
-    WalledFloor(1.5f);
-    std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
-    for (int k = 0; k < 4; ++k) {
-      std::vector<Vector3> pts;
-      for (int i = 0; i < 30; ++i) {
-        Vector3 d{engine::Random::Range(-1.0f, 1.0f), engine::Random::Range(-1.0f, 1.0f),
-                  engine::Random::Range(-1.0f, 1.0f)};
-        if (glm::length(d) > 1e-3f) pts.push_back(glm::normalize(d) * (0.2f + 0.05f * k));
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    int hovering = 0, moved = 0, objects = 0;
+    float largest = 0;
+    for (int seed = row.firstSeed; seed <= row.lastSeed; ++seed) {
+      SCOPED_TRACE("seed " + std::to_string(seed));
+      std::vector<RigidBody*> bodies =
+          DropPile(static_cast<uint32_t>(seed), row.pieces, row.half, row.stretch);
+      for (int i = 0; i < 60 * 15 && Physics().AwakeBodyCount() > 0; ++i) RunFrame();
+      ASSERT_EQ(Physics().AwakeBodyCount(), 0u);
+      EXPECT_GT(Physics().FrozenBodyCount(), 0u);
+      std::vector<Vector3> rested;
+      for (RigidBody* rb : bodies) {
+        rested.push_back(rb->GetTransform().Position());
+        if (!Physics().SweepTest(*rb, {0, -1, 0}, kAirGap)) {
+          ++hovering;
+          ADD_FAILURE() << rb->Object().Name() << " rests with air below it at y "
+                        << rested.back().y;
+        }
       }
-      hulls.push_back(std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(pts)));
-    }
-    std::vector<RigidBody*> bodies;
-    for (int i = 0; i < kPieces; ++i) {
-      auto* o = world.CreateObject("Piece");
-      o->GetTransform().SetPosition({engine::Random::Range(-1.2f, 1.2f),
-                                     engine::Random::Range(0.5f, 3.5f),
-                                     engine::Random::Range(-1.2f, 1.2f)});
-      o->GetTransform().SetEulerAngles(
-          {engine::Random::Range(0.0f, 360.0f), engine::Random::Range(0.0f, 360.0f), 0});
-      o->AddComponent<engine::ConvexHullCollider>()->SetHull(hulls[static_cast<size_t>(i) % 4]);
-      bodies.push_back(o->AddComponent<RigidBody>());
-    }
-    Physics().SetFreezeRestingBodies(true);
-    RunFrame();
-    for (int i = 0; i < 60 * 15 && Physics().AwakeBodyCount() > 0; ++i) RunFrame();
-    ASSERT_EQ(Physics().AwakeBodyCount(), 0u);
-    EXPECT_GT(Physics().FrozenBodyCount(), 0u);
-    std::vector<Vector3> rested;
-    for (RigidBody* rb : bodies) {
-      rested.push_back(rb->GetTransform().Position());
-      if (!Physics().SweepTest(*rb, {0, -1, 0}, kAirGap)) {
-        ++hovering;
-        ADD_FAILURE() << rb->Object().Name() << " rests with air below it at y " << rested.back().y;
-      }
-    }
 
-    Physics().SetFreezeRestingBodies(false);
-    for (RigidBody* rb : bodies) rb->WakeUp();
-    RunSeconds(3);
-    for (size_t i = 0; i < bodies.size(); ++i) {
-      float d = glm::length(bodies[i]->GetTransform().Position() - rested[i]);
-      largest = std::max(largest, d);
-      moved += d > kMoved ? 1 : 0;
+      Physics().SetFreezeRestingBodies(false);
+      for (RigidBody* rb : bodies) rb->WakeUp();
+      RunSeconds(3);
+      for (size_t i = 0; i < bodies.size(); ++i) {
+        float d = glm::length(bodies[i]->GetTransform().Position() - rested[i]);
+        largest = std::max(largest, d);
+        moved += d > kMoved ? 1 : 0;
+      }
+      objects += row.pieces;
     }
+    EXPECT_EQ(hovering, 0);
+    EXPECT_LE(moved * 100, objects) << moved << " of " << objects << " moved more than " << kMoved
+                                    << ", the largest by " << largest;
+    EXPECT_LT(largest, 0.8f);
   }
-  EXPECT_EQ(hovering, 0);
-  // Piles frozen onto supports that still slid lost a tenth of their objects, some by a
-  // metre; plain Bullet's own sleeping leaves about 0.5 % to settle this far.
-  EXPECT_LE(moved, kSeeds * kPieces * 6 / 100) << "largest move " << largest;
-  EXPECT_LT(largest, 0.8f);
 }
 
 }  // namespace
