@@ -334,12 +334,39 @@ Status GlDevice::Init() {
 }
 
 void GlDevice::FreeTarget() {
-  if (_fbo) glDeleteFramebuffers(1, &_fbo);
-  if (_colorTex) glDeleteTextures(1, &_colorTex);
+  for (GLuint* fbo : {&_fbo, &_sceneFbo})
+    if (*fbo) glDeleteFramebuffers(1, fbo);
+  for (GLuint* tex : {&_colorTex, &_sceneTex})
+    if (*tex) glDeleteTextures(1, tex);
   if (_depthRb) glDeleteRenderbuffers(1, &_depthRb);
-  _fbo = _colorTex = _depthRb = 0;
+  _fbo = _colorTex = _sceneFbo = _sceneTex = _depthRb = 0;
   _width = _height = 0;
 }
+
+namespace {
+
+GLuint ColorTexture(int width, int height) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return tex;
+}
+
+void ClearAll() {
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+}  // namespace
 
 void GlDevice::BeginFrame(int width, int height) {
   _drawCalls = 0;
@@ -350,35 +377,51 @@ void GlDevice::BeginFrame(int width, int height) {
     FreeTarget();
     _width = width;
     _height = height;
-    glGenTextures(1, &_colorTex);
-    glBindTexture(GL_TEXTURE_2D, _colorTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    _sceneTex = ColorTexture(width, height);
     glGenRenderbuffers(1, &_depthRb);
     glBindRenderbuffer(GL_RENDERBUFFER, _depthRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glGenFramebuffers(1, &_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTex, 0);
+    glGenFramebuffers(1, &_sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneTex, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               _depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("Renderer: the {}x{} scene target is incomplete", width, height);
+    _colorTex = ColorTexture(width, height);
+    glGenFramebuffers(1, &_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTex, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error("Renderer: the {}x{} frame target is incomplete", width, height);
+    _sceneFresh = true;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(0, 0, _width, _height);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   _viewX = _viewY = 0;
   _viewW = _width;
   _viewH = _height;
+}
+
+bool GlDevice::BeginScene(bool changed) {
+  _sceneDrawn = changed || _sceneFresh;
+  _sceneFresh = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+  glViewport(0, 0, _width, _height);
+  _viewX = _viewY = 0;
+  _viewW = _width;
+  _viewH = _height;
+  if (_sceneDrawn) ClearAll();
+  return _sceneDrawn;
+}
+
+void GlDevice::ComposeScene() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 
 GlDevice::GpuMesh& GlDevice::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -589,7 +632,7 @@ bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   DrawBatchObjects(batch, casters, true);
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
   return true;
 }
@@ -600,7 +643,7 @@ void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, b
   _viewY = y;
   _viewW = std::max(width, 1);
   _viewH = std::max(height, 1);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
   GLbitfield mask = 0;
   if (clearColor) {
