@@ -2,9 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/core/FileRead.h"
@@ -85,19 +89,39 @@ std::vector<size_t> ModelCatalogue::IndicesInGroup(std::string_view groupKey) co
   return out;
 }
 
+void ModelCatalogue::BuildAll() const {
+  _allBuilt = true;
+  // Each entry is built by one worker into its own slots; recipes are read-only.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < _entries.size(); i = next++) {
+      if (!_models[i]) _models[i] = std::make_unique<Model>(BuildModel(_entries[i].Recipe));
+      if (!_shadowMeshes[i]) _shadowMeshes[i] = BuildShadowMesh(_entries[i].Recipe);
+    }
+  };
+  const size_t threads =
+      std::min<size_t>(std::max(std::thread::hardware_concurrency(), 1u), _entries.size());
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (auto& w : workers) w.join();
+}
+
+std::shared_ptr<const Mesh> ModelCatalogue::BuildShadowMesh(const ModelRecipe& recipe) {
+  // The hull of a shadow caster is never used, so it is kept tiny.
+  return std::make_shared<const Mesh>(BuildModel(recipe, 4, ModelDetail::ShadowCaster()).Mesh);
+}
+
 const Model& ModelCatalogue::ModelAt(size_t index) const {
-  std::unique_ptr<Model>& slot = _models.at(index);
-  if (!slot) slot = std::make_unique<Model>(BuildModel(_entries[index].Recipe));
-  return *slot;
+  if (index >= _entries.size()) throw std::out_of_range("ModelCatalogue::ModelAt");
+  if (!_allBuilt) BuildAll();
+  return *_models[index];
 }
 
 const std::shared_ptr<const Mesh>& ModelCatalogue::ShadowMeshAt(size_t index) const {
-  std::shared_ptr<const Mesh>& slot = _shadowMeshes.at(index);
-  // The hull of a shadow caster is never used, so it is kept tiny.
-  if (!slot)
-    slot = std::make_shared<const Mesh>(
-        BuildModel(_entries[index].Recipe, 4, ModelDetail::ShadowCaster()).Mesh);
-  return slot;
+  if (index >= _entries.size()) throw std::out_of_range("ModelCatalogue::ShadowMeshAt");
+  if (!_allBuilt) BuildAll();
+  return _shadowMeshes[index];
 }
 
 std::string ModelCatalogue::FormatId(std::string_view groupKey, int number) {
