@@ -21,9 +21,11 @@
 #include "engine/haptics/HapticsSystem.h"
 #include "engine/haptics/SdlHapticDevice.h"
 #include "engine/host/Host.h"
+#include "engine/models/ModelCatalogue.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/World.h"
 #include "src/flow/FirstScene.h"
 #include "src/flow/FlowComponents.h"
@@ -113,6 +115,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", program, assets.ErrorMessage().c_str());
     return 1;
   }
+  // The catalogue's models take a while to build; they build on other cores while the
+  // window opens, and the play flow's start takes them.
+  if (auto root = engine::Resources::Root())
+    engine::ModelCatalogue::StartLoading((*root / "Objects" / "catalogue.json").string());
   RegisterFlowComponents();
   // The window must outlive the world: the renderer frees its GL objects first.
   std::unique_ptr<engine::Window> window;

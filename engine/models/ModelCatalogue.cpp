@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -16,7 +20,53 @@
 
 namespace engine {
 
+namespace {
+
+// Catalogues being read ahead of their Load, by the file's absolute path.
+struct Ahead {
+  std::mutex Mutex;
+  std::map<std::string, std::future<Result<ModelCatalogue>>> Loads;
+};
+Ahead& LoadsAhead() {
+  static Ahead ahead;
+  return ahead;
+}
+
+std::string AheadKey(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
+  return error ? path : absolute.string();
+}
+
+}  // namespace
+
+void ModelCatalogue::StartLoading(const std::string& path) {
+  Ahead& ahead = LoadsAhead();
+  std::lock_guard lock(ahead.Mutex);
+  const std::string key = AheadKey(path);
+  if (ahead.Loads.contains(key)) return;
+  ahead.Loads.emplace(key, std::async(std::launch::async, [path] {
+                        auto loaded = ReadCatalogue(path);
+                        if (loaded) loaded->BuildAll();
+                        return loaded;
+                      }));
+}
+
 Result<ModelCatalogue> ModelCatalogue::Load(const std::string& path) {
+  std::future<Result<ModelCatalogue>> started;
+  {
+    Ahead& ahead = LoadsAhead();
+    std::lock_guard lock(ahead.Mutex);
+    if (auto it = ahead.Loads.find(AheadKey(path)); it != ahead.Loads.end()) {
+      started = std::move(it->second);
+      ahead.Loads.erase(it);
+    }
+  }
+  if (started.valid()) return started.get();
+  return ReadCatalogue(path);
+}
+
+Result<ModelCatalogue> ModelCatalogue::ReadCatalogue(const std::string& path) {
   auto text = ReadTextFile(path, MaxFileBytes);
   if (!text)
     return Result<ModelCatalogue>::Fail(

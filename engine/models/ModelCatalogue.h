@@ -29,6 +29,11 @@ class ModelCatalogue {
   // array; a bad entry is logged (file, index, identifier, key) and left out, so the rest
   // stays usable. `source` names the text in log lines.
   static Result<ModelCatalogue> Load(const std::string& path);
+  // Starts reading the catalogue at `path` and building all its models on worker threads
+  // now, so that a Load of the same file later (after the window has opened, say) finds
+  // them done or nearly so and takes them; only the first such Load does, later ones read
+  // the file again. Any thread; a second call for a path already started does nothing.
+  static void StartLoading(const std::string& path);
   // The largest catalogue file read (the shipped one is about 40 KB).
   static constexpr size_t MaxFileBytes = 8 * 1024 * 1024;
   static Result<ModelCatalogue> Parse(std::string_view text, std::string_view source);
@@ -56,6 +61,7 @@ class ModelCatalogue {
   static bool IsValidId(std::string_view id);
 
  private:
+  static Result<ModelCatalogue> ReadCatalogue(const std::string& path);
   void BuildAll() const;
   static std::shared_ptr<const Mesh> BuildShadowMesh(const ModelRecipe& recipe);
 

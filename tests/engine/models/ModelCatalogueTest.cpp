@@ -258,3 +258,30 @@ TEST(ShippedCatalogue, ModelsBuiltTogetherOnWorkersEqualEachBuiltAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+// A catalogue started ahead is the one the next Load of its file returns, built; the Load
+// after that reads the file again, and a path written another way is the same file.
+TEST(ShippedCatalogue, ALoadTakesTheCatalogueStartedAheadOnce) {
+  const std::string path = std::string(VELMOTH_SOURCE_DIR) + "/assets/Objects/catalogue.json";
+  ModelCatalogue::StartLoading(std::string(VELMOTH_SOURCE_DIR) + "/assets/Objects/../Objects/" +
+                               "catalogue.json");
+  ModelCatalogue::StartLoading(path);  // already started: nothing more
+  auto ahead = ModelCatalogue::Load(path);
+  auto again = ModelCatalogue::Load(path);
+  ASSERT_TRUE(ahead.Ok()) << ahead.ErrorMessage();
+  ASSERT_TRUE(again.Ok()) << again.ErrorMessage();
+  ASSERT_EQ(ahead->Count(), again->Count());
+  for (size_t i = 0; i < ahead->Count(); ++i) {
+    SCOPED_TRACE(ahead->At(i).Id);
+    EXPECT_EQ(ahead->At(i).Id, again->At(i).Id);
+    EXPECT_TRUE(SameMesh(ahead->ModelAt(i).Mesh, again->ModelAt(i).Mesh));
+    EXPECT_NE(ahead->ShadowMeshAt(i), again->ShadowMeshAt(i)) << "two catalogues, two builds";
+  }
+  // A file that cannot be read fails the same way ahead as now.
+  ModelCatalogue::StartLoading("/no/such/catalogue.json");
+  EXPECT_FALSE(ModelCatalogue::Load("/no/such/catalogue.json").Ok());
+}
+
+}  // namespace
