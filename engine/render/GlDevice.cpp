@@ -171,6 +171,23 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUV) * vColor; }
 )";
 
+// Copies the frame target to the window: one triangle over the whole viewport, one texel
+// fetched per pixel. A program of the renderer's own: a driver's blit between the target and
+// a window of another format can cost a shader compile of its own on the first frame
+// (about 40 ms under llvmpipe) for the same per-pixel work.
+constexpr const char* kCopyVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uSource;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 Result<GLuint> CompileStage(GLenum stage, const char* source, const char* name) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
@@ -233,13 +250,14 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(3, buffers);
   }
   for (auto& [key, t] : _textures) glDeleteTextures(1, &t.Name);
-  for (GLuint p : {_litProgram, _shadowProgram, _outlineProgram, _particleProgram, _uiProgram})
+  for (GLuint p :
+       {_litProgram, _shadowProgram, _outlineProgram, _particleProgram, _uiProgram, _copyProgram})
     if (p) glDeleteProgram(p);
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
   if (_shadowTex) glDeleteTextures(1, &_shadowTex);
   if (_whiteTex) glDeleteTextures(1, &_whiteTex);
-  GLuint vaos[] = {_particleVao, _uiVao, _batchVao, _shadowVao};
-  glDeleteVertexArrays(4, vaos);
+  GLuint vaos[] = {_particleVao, _uiVao, _batchVao, _shadowVao, _copyVao};
+  glDeleteVertexArrays(5, vaos);
   GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo, _batchVbo, _batchEbo, _shadowVbo, _shadowEbo};
   glDeleteBuffers(7, buffers);
 }
@@ -260,6 +278,7 @@ Status GlDevice::Init() {
       {&_outlineProgram, kOutlineVertex, kColorFragment, "outline"},
       {&_particleProgram, kParticleVertex, kParticleFragment, "particle"},
       {&_uiProgram, kUiVertex, kUiFragment, "ui"},
+      {&_copyProgram, kCopyVertex, kCopyFragment, "copy"},
   };
   for (auto& p : programs) {
     auto linked = LinkProgram(p.Vertex, p.Fragment, p.Name);
@@ -274,6 +293,8 @@ Status GlDevice::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  // Core profile draws need a vertex array bound, even one without attributes.
+  glGenVertexArrays(1, &_copyVao);
   glGenVertexArrays(1, &_particleVao);
   glGenBuffers(1, &_particleVbo);
   glBindVertexArray(_particleVao);
@@ -859,9 +880,21 @@ std::shared_ptr<Image> GlDevice::ReadPixels(bool opaque) const {
 }
 
 void GlDevice::PresentToWindow() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, _width, _height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUseProgram(_copyProgram);
+  glUniform1i(Uniform(_copyProgram, "uSource"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _colorTex);
+  glBindVertexArray(_copyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 

@@ -100,7 +100,8 @@ class GlDevice {
   void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects, bool casters);
 
   uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
-           _uiProgram = 0;
+           _uiProgram = 0, _copyProgram = 0;
+  uint32_t _copyVao = 0;
   // The scene target (colour and depth) the camera passes draw into, kept from frame to
   // frame; the frame target (colour) it is copied into before the UI goes on top.
   uint32_t _sceneFbo = 0, _sceneTex = 0, _depthRb = 0;

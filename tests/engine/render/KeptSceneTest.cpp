@@ -171,4 +171,28 @@ TEST_F(KeptScene, ParticlesDrawEveryFrameAndTheFrameAfterTheLastOneShowsThemGone
   EXPECT_TRUE(after->Pixels() == still->Pixels()) << "a dead particle still shows";
 }
 
+// What the window is given to show is the frame the renderer reports, drawn or kept, UI
+// included.
+TEST_F(KeptScene, TheWindowIsGivenTheFrameAsDrawnAndAsKept) {
+  MovingQuad quad;
+  world.System<engine::GfxScene>().AddUiLayer(&quad);
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    quad.X = 10.0f + 50.0f * static_cast<float>(frame);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(renderer->LastFrameStats().SceneDrawn, frame == 0);
+    const std::vector<uint8_t> shown = GetWindow().ReadDrawnFrame();
+    auto image = ReadScreen();
+    ASSERT_TRUE(image);
+    std::vector<uint8_t> expected = image->Pixels();
+    std::vector<uint8_t> got = shown;
+    ASSERT_EQ(got.size(), expected.size());
+    // The window may have no alpha of its own; the renderer's picture is opaque.
+    for (size_t i = 3; i < got.size(); i += 4) got[i] = 255;
+    EXPECT_TRUE(got == expected);
+    GetWindow().Present();
+  }
+  world.System<engine::GfxScene>().RemoveUiLayer(&quad);
+}
+
 }  // namespace
