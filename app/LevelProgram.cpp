@@ -25,9 +25,11 @@
 #include "engine/haptics/HapticsSystem.h"
 #include "engine/haptics/SdlHapticDevice.h"
 #include "engine/host/Host.h"
+#include "engine/models/ModelCatalogue.h"
 #include "engine/platform/Window.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/render/Renderer.h"
+#include "engine/resources/Resources.h"
 #include "engine/scene/World.h"
 #include "src/flow/FirstScene.h"
 #include "src/flow/FlowComponents.h"
@@ -131,6 +133,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", program, assets.ErrorMessage().c_str());
     return 1;
   }
+  // The catalogue's models take a while to build; they build on other cores while the
+  // window opens, and the play flow's start takes them.
+  if (auto root = engine::Resources::Root())
+    engine::ModelCatalogue::StartLoading((*root / "Objects" / "catalogue.json").string());
   RegisterFlowComponents();
   // The window must outlive the world: the renderer frees its GL objects first.
   std::unique_ptr<engine::Window> window;
@@ -163,8 +169,11 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       headless = true;
     }
   }
-  if (!headless && window) {
-    UsePlatformDevices(world, program);
+  // Sound and vibration devices open after the first frame is on the screen: opening them
+  // (probing sound servers) is not needed to show it. What plays meanwhile goes through the
+  // silent device, which keeps the mixer's time, so sounds go on from where they are.
+  const bool platformDevices = !headless && window;
+  if (platformDevices) {
     std::printf("Velmoth: %dx%d window (video driver %s). Close it or press Ctrl+C to quit.\n",
                 window->DrawableWidth(), window->DrawableHeight(), window->VideoDriver().c_str());
   }
@@ -216,6 +225,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     if (headless && hostOptions.FrameLimit == 0 && !script)
       hostOptions.FrameLimit = kDefaultHeadlessFrames;
     hostOptions.QuitOnSignal = true;
+    // Start-up timing (bench/app/run-startup.sh): the process ends once the first frame is
+    // presented, without the end of the run (its summary, saving, tear-down).
+    const bool exitAfterFirstFrame = std::getenv("VELMOTH_EXIT_AFTER_FIRST_FRAME") != nullptr;
+    if (exitAfterFirstFrame) hostOptions.FrameLimit = 1;
     // A headless run draws into the hidden window it may have, but runs on fixed frames.
     engine::Host host = headless || !window ? engine::Host(world, hostOptions)
                                             : engine::Host(world, *window, hostOptions);
@@ -224,6 +237,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     host.Run(
         [&](float frameTime) {
           if (homeAsked) return false;
+          if (platformDevices && host.FramesRun() == 1) UsePlatformDevices(world, program);
           if (!script) return true;
           script->Advance(world, frameTime, screenshot);
           // Headless, a finished script ends the run unless a frame count was asked for.
@@ -237,6 +251,11 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
           nextPrint += 1;
         });
 
+    if (exitAfterFirstFrame) {
+      std::fflush(stdout);
+      std::fflush(stderr);
+      std::_Exit(0);
+    }
     std::printf("After %llu frames, %s%s.\n", static_cast<unsigned long long>(host.FramesRun()),
                 PlayLine(flow).c_str(), homeAsked ? " (home: the game ends)" : "");
     if (!options.ScreenshotPath.empty() && !WriteScreenshot(world, options.ScreenshotPath)) {

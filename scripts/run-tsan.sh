@@ -10,6 +10,7 @@ set -euo pipefail
 build=${1:-build/tsan}
 programs=(
   tests/engine/core/test_engine_core
+  tests/engine/models/test_engine_models
   tests/engine/web/test_engine_web
   tests/sdk/common/test_sdk_common
   tests/sdk/firebase/test_sdk_firebase

@@ -2,6 +2,7 @@
 
 #include <stb_truetype.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +18,9 @@
 namespace engine {
 namespace {
 
+// The largest glyph sheet's side, and the first's.
 constexpr int kAtlasSize = 1024;
+constexpr int kFirstSheetSize = 256;
 constexpr int kPadding = 1;
 
 std::map<std::string, std::shared_ptr<Font>, std::less<>>& Loaded() {
@@ -34,13 +37,22 @@ std::string AssetsFolder() {
 
 struct Font::Impl {
   struct Baked {
-    int X = 0, Y = 0, W = 0, H = 0;  // atlas pixels
+    int X = 0, Y = 0, W = 0, H = 0;  // sheet pixels
     int OffsetX = 0, OffsetY = 0;    // bitmap box at the pixel size (y down)
+    int Sheet = 0;                   // which of the size's sheets holds it
     bool Visible = false;
   };
-  struct AtlasPage {
+  // One picture glyphs are packed into, row by row.
+  struct Sheet {
     std::shared_ptr<engine::Image> Picture;
     int CursorX = kPadding, CursorY = kPadding, RowHeight = 0;
+  };
+  // The glyphs of one pixel size. Sheets start small and each new one is twice the side of
+  // the last, up to kAtlasSize: most sizes show a handful of glyphs, and a picture of
+  // kAtlasSize² would cost 4 MB to clear and upload for each. Glyphs never move, so their
+  // texture coordinates hold.
+  struct AtlasPage {
+    std::vector<Sheet> Sheets;
     bool FullReported = false;
     std::map<uint32_t, Baked> Glyphs;
   };
@@ -51,9 +63,44 @@ struct Font::Impl {
 
   float Scale(float size) const { return stbtt_ScaleForPixelHeight(&Info, size); }
 
+  static Sheet& AddSheet(AtlasPage& page) {
+    const int side = page.Sheets.empty()
+                         ? kFirstSheetSize
+                         : std::min(page.Sheets.back().Picture->Width() * 2, kAtlasSize);
+    page.Sheets.push_back({Image::Create(side, side, Color::Clear())});
+    return page.Sheets.back();
+  }
+
+  static Sheet& CurrentSheet(AtlasPage& page) {
+    return page.Sheets.empty() ? AddSheet(page) : page.Sheets.back();
+  }
+
+  // Finds room for a w × h glyph on the page's last sheet, opening a larger one when it is
+  // full; false when the page is at its largest sheet and that is full.
+  static bool Place(AtlasPage& page, int w, int h, Baked& b) {
+    for (;;) {
+      Sheet& sheet = CurrentSheet(page);
+      const int side = sheet.Picture->Width();
+      if (sheet.CursorX + w + kPadding > side) {
+        sheet.CursorX = kPadding;
+        sheet.CursorY += sheet.RowHeight + kPadding;
+        sheet.RowHeight = 0;
+      }
+      if (sheet.CursorY + h + kPadding <= side && w + 2 * kPadding <= side) {
+        b.X = sheet.CursorX;
+        b.Y = sheet.CursorY;
+        b.Sheet = static_cast<int>(page.Sheets.size()) - 1;
+        sheet.CursorX += w + kPadding;
+        sheet.RowHeight = std::max(sheet.RowHeight, h);
+        return true;
+      }
+      if (side >= kAtlasSize) return false;
+      AddSheet(page);
+    }
+  }
+
   const Baked& Bake(uint32_t cp, int pixelSize) {
     AtlasPage& page = Pages[pixelSize];
-    if (!page.Picture) page.Picture = Image::Create(kAtlasSize, kAtlasSize, Color::Clear());
     auto found = page.Glyphs.find(cp);
     if (found != page.Glyphs.end()) return found->second;
     Baked b;
@@ -65,33 +112,25 @@ struct Font::Impl {
     b.OffsetX = x0;
     b.OffsetY = y0;
     if (b.W > 0 && b.H > 0) {
-      if (page.CursorX + b.W + kPadding > kAtlasSize) {
-        page.CursorX = kPadding;
-        page.CursorY += page.RowHeight + kPadding;
-        page.RowHeight = 0;
-      }
-      if (page.CursorY + b.H + kPadding > kAtlasSize) {
+      if (!Place(page, b.W, b.H, b)) {
         if (!page.FullReported)
           Log::Warning("Font: the glyph atlas of size {} is full; further glyphs are blank",
                        pixelSize);
         page.FullReported = true;
       } else {
-        b.X = page.CursorX;
-        b.Y = page.CursorY;
         std::vector<unsigned char> bitmap(static_cast<size_t>(b.W * b.H));
         stbtt_MakeCodepointBitmap(&Info, bitmap.data(), b.W, b.H, b.W, scale, scale,
                                   static_cast<int>(cp));
-        auto& px = page.Picture->Pixels();
+        Image& picture = *page.Sheets[static_cast<size_t>(b.Sheet)].Picture;
+        const auto side = static_cast<size_t>(picture.Width());
+        auto& px = picture.Pixels();
         for (int y = 0; y < b.H; ++y)
           for (int x = 0; x < b.W; ++x) {
-            size_t i =
-                (static_cast<size_t>(b.Y + y) * kAtlasSize + static_cast<size_t>(b.X + x)) * 4;
+            size_t i = (static_cast<size_t>(b.Y + y) * side + static_cast<size_t>(b.X + x)) * 4;
             px[i] = px[i + 1] = px[i + 2] = 255;
             px[i + 3] = bitmap[static_cast<size_t>(y * b.W + x)];
           }
-        page.Picture->Touch();
-        page.CursorX += b.W + kPadding;
-        page.RowHeight = std::max(page.RowHeight, b.H);
+        picture.Touch();
         b.Visible = true;
       }
     }
@@ -187,16 +226,15 @@ Font::Glyph Font::GetGlyph(uint32_t codepoint, float size, int pixelSize) {
   g.Visible = true;
   g.Min = {static_cast<float>(b.OffsetX) * toUnits, -static_cast<float>(b.OffsetY + b.H) * toUnits};
   g.Max = {static_cast<float>(b.OffsetX + b.W) * toUnits, -static_cast<float>(b.OffsetY) * toUnits};
-  float inv = 1.0f / kAtlasSize;
+  g.Atlas = _impl->Pages[pixelSize].Sheets[static_cast<size_t>(b.Sheet)].Picture;
+  float inv = 1.0f / static_cast<float>(g.Atlas->Width());
   g.UvMin = {static_cast<float>(b.X) * inv, static_cast<float>(b.Y) * inv};
   g.UvMax = {static_cast<float>(b.X + b.W) * inv, static_cast<float>(b.Y + b.H) * inv};
   return g;
 }
 
 std::shared_ptr<Image> Font::Atlas(int pixelSize) {
-  auto& page = _impl->Pages[pixelSize];
-  if (!page.Picture) page.Picture = Image::Create(kAtlasSize, kAtlasSize, Color::Clear());
-  return page.Picture;
+  return Impl::CurrentSheet(_impl->Pages[pixelSize]).Picture;
 }
 
 }  // namespace engine

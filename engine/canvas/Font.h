@@ -11,7 +11,7 @@
 
 namespace engine {
 
-// A TrueType font (stb_truetype) with one glyph atlas per pixel size, baked on demand.
+// A TrueType font (stb_truetype) with a glyph atlas per pixel size, baked on demand.
 // Metrics are asked for at a size in canvas units (the height from descender to
 // ascender); glyphs are drawn from the atlas of the pixel size the canvas shows them at,
 // so text is sharp on every screen and lays out the same on all of them. Fonts are
@@ -39,14 +39,19 @@ class Font {
   float Kerning(uint32_t left, uint32_t right, float size) const;
   bool HasGlyph(uint32_t codepoint) const;
 
-  // Where a glyph is drawn relative to the pen on the baseline (canvas units, y up) and
-  // where it is in the atlas of `pixelSize`; Visible is false for blanks.
+  // Where a glyph is drawn relative to the pen on the baseline (canvas units, y up), the
+  // atlas picture of `pixelSize` that holds it and where it is in it; Visible is false for
+  // blanks (and Atlas null).
   struct Glyph {
     bool Visible = false;
     Vector2 Min{0, 0}, Max{0, 0};
     Vector2 UvMin{0, 0}, UvMax{0, 0};  // UvMin at the top-left
+    std::shared_ptr<Image> Atlas;
   };
   Glyph GetGlyph(uint32_t codepoint, float size, int pixelSize);
+  // The atlas picture new glyphs of `pixelSize` go to. A size's glyphs fill pictures of
+  // growing size (256, 512, then 1024 pixels a side), so a glyph's own picture is the one
+  // its Glyph names.
   std::shared_ptr<Image> Atlas(int pixelSize);
 
  private:

@@ -105,7 +105,7 @@ void Text::Populate(UiMeshBuilder& out, const Color& tint) {
     int pixelSize = std::max(1, static_cast<int>(std::lround(g.Size * scale)));
     Font::Glyph glyph = font.GetGlyph(g.Codepoint, g.Size, pixelSize);
     if (!glyph.Visible) continue;
-    auto atlas = font.Atlas(pixelSize);
+    const auto& atlas = glyph.Atlas;
     int copies = g.Bold ? 2 : 1;
     for (int c = 0; c < copies; ++c) {
       Vector2 offset{pen.x + static_cast<float>(c) * g.Size * 0.04f, pen.y};

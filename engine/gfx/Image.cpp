@@ -26,6 +26,8 @@ Image::Image(int width, int height)
 std::shared_ptr<Image> Image::Create(int width, int height, Color fill) {
   auto image = std::make_shared<Image>(width, height);
   uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+  // A new image is already clear (all zero).
+  if (px[0] == 0 && px[1] == 0 && px[2] == 0 && px[3] == 0) return image;
   for (size_t i = 0; i < image->_pixels.size(); i += 4) std::copy(px, px + 4, &image->_pixels[i]);
   return image;
 }

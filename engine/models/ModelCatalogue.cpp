@@ -2,9 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/core/FileRead.h"
@@ -12,7 +20,53 @@
 
 namespace engine {
 
+namespace {
+
+// Catalogues being read ahead of their Load, by the file's absolute path.
+struct Ahead {
+  std::mutex Mutex;
+  std::map<std::string, std::future<Result<ModelCatalogue>>> Loads;
+};
+Ahead& LoadsAhead() {
+  static Ahead ahead;
+  return ahead;
+}
+
+std::string AheadKey(const std::string& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::weakly_canonical(path, error);
+  return error ? path : absolute.string();
+}
+
+}  // namespace
+
+void ModelCatalogue::StartLoading(const std::string& path) {
+  Ahead& ahead = LoadsAhead();
+  std::lock_guard lock(ahead.Mutex);
+  const std::string key = AheadKey(path);
+  if (ahead.Loads.contains(key)) return;
+  ahead.Loads.emplace(key, std::async(std::launch::async, [path] {
+                        auto loaded = ReadCatalogue(path);
+                        if (loaded) loaded->BuildAll();
+                        return loaded;
+                      }));
+}
+
 Result<ModelCatalogue> ModelCatalogue::Load(const std::string& path) {
+  std::future<Result<ModelCatalogue>> started;
+  {
+    Ahead& ahead = LoadsAhead();
+    std::lock_guard lock(ahead.Mutex);
+    if (auto it = ahead.Loads.find(AheadKey(path)); it != ahead.Loads.end()) {
+      started = std::move(it->second);
+      ahead.Loads.erase(it);
+    }
+  }
+  if (started.valid()) return started.get();
+  return ReadCatalogue(path);
+}
+
+Result<ModelCatalogue> ModelCatalogue::ReadCatalogue(const std::string& path) {
   auto text = ReadTextFile(path, MaxFileBytes);
   if (!text)
     return Result<ModelCatalogue>::Fail(
@@ -85,19 +139,39 @@ std::vector<size_t> ModelCatalogue::IndicesInGroup(std::string_view groupKey) co
   return out;
 }
 
+void ModelCatalogue::BuildAll() const {
+  _allBuilt = true;
+  // Each entry is built by one worker into its own slots; recipes are read-only.
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < _entries.size(); i = next++) {
+      if (!_models[i]) _models[i] = std::make_unique<Model>(BuildModel(_entries[i].Recipe));
+      if (!_shadowMeshes[i]) _shadowMeshes[i] = BuildShadowMesh(_entries[i].Recipe);
+    }
+  };
+  const size_t threads =
+      std::min<size_t>(std::max(std::thread::hardware_concurrency(), 1u), _entries.size());
+  std::vector<std::thread> workers;
+  for (size_t t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();
+  for (auto& w : workers) w.join();
+}
+
+std::shared_ptr<const Mesh> ModelCatalogue::BuildShadowMesh(const ModelRecipe& recipe) {
+  // The hull of a shadow caster is never used, so it is kept tiny.
+  return std::make_shared<const Mesh>(BuildModel(recipe, 4, ModelDetail::ShadowCaster()).Mesh);
+}
+
 const Model& ModelCatalogue::ModelAt(size_t index) const {
-  std::unique_ptr<Model>& slot = _models.at(index);
-  if (!slot) slot = std::make_unique<Model>(BuildModel(_entries[index].Recipe));
-  return *slot;
+  if (index >= _entries.size()) throw std::out_of_range("ModelCatalogue::ModelAt");
+  if (!_allBuilt) BuildAll();
+  return *_models[index];
 }
 
 const std::shared_ptr<const Mesh>& ModelCatalogue::ShadowMeshAt(size_t index) const {
-  std::shared_ptr<const Mesh>& slot = _shadowMeshes.at(index);
-  // The hull of a shadow caster is never used, so it is kept tiny.
-  if (!slot)
-    slot = std::make_shared<const Mesh>(
-        BuildModel(_entries[index].Recipe, 4, ModelDetail::ShadowCaster()).Mesh);
-  return slot;
+  if (index >= _entries.size()) throw std::out_of_range("ModelCatalogue::ShadowMeshAt");
+  if (!_allBuilt) BuildAll();
+  return _shadowMeshes[index];
 }
 
 std::string ModelCatalogue::FormatId(std::string_view groupKey, int number) {

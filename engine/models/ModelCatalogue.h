@@ -14,7 +14,9 @@ namespace engine {
 
 // The ordered list of models a game draws its objects from, read from a JSON file (see
 // README.md): each entry has an identifier "[group]NNN", a name and a recipe. The order of
-// the file is the catalogue index. Models are built on first use and kept; main thread.
+// the file is the catalogue index. Models are built on first use, all of them at once on
+// worker threads (a game builds every template at start-up, and a board draws from the
+// whole catalogue), and kept; the catalogue itself is used from the main thread.
 class ModelCatalogue {
  public:
   struct Entry {
@@ -27,6 +29,11 @@ class ModelCatalogue {
   // array; a bad entry is logged (file, index, identifier, key) and left out, so the rest
   // stays usable. `source` names the text in log lines.
   static Result<ModelCatalogue> Load(const std::string& path);
+  // Starts reading the catalogue at `path` and building all its models on worker threads
+  // now, so that a Load of the same file later (after the window has opened, say) finds
+  // them done or nearly so and takes them; only the first such Load does, later ones read
+  // the file again. Any thread; a second call for a path already started does nothing.
+  static void StartLoading(const std::string& path);
   // The largest catalogue file read (the shipped one is about 40 KB).
   static constexpr size_t MaxFileBytes = 8 * 1024 * 1024;
   static Result<ModelCatalogue> Parse(std::string_view text, std::string_view source);
@@ -39,10 +46,11 @@ class ModelCatalogue {
   // Indices of the entries whose identifier contains "[" + groupKey + "]", in order; the
   // brackets keep group "1" from taking in group "11".
   std::vector<size_t> IndicesInGroup(std::string_view groupKey) const;
-  // The built model of an entry; built on the first call.
+  // The built model of an entry. The first call to it or ShadowMeshAt builds every entry's
+  // model and shadow mesh, spread over the machine's cores. std::out_of_range past the end.
   const Model& ModelAt(size_t index) const;
   // A coarse version of the entry's mesh for casting shadows, shared by everyone who draws
-  // the entry; built on the first call.
+  // the entry; built with the models.
   const std::shared_ptr<const Mesh>& ShadowMeshAt(size_t index) const;
   // The problems met while loading, one line each (also logged).
   const std::vector<std::string>& Problems() const { return _problems; }
@@ -53,10 +61,15 @@ class ModelCatalogue {
   static bool IsValidId(std::string_view id);
 
  private:
+  static Result<ModelCatalogue> ReadCatalogue(const std::string& path);
+  void BuildAll() const;
+  static std::shared_ptr<const Mesh> BuildShadowMesh(const ModelRecipe& recipe);
+
   std::vector<Entry> _entries;
   std::vector<std::string> _problems;
   mutable std::vector<std::unique_ptr<Model>> _models;
   mutable std::vector<std::shared_ptr<const Mesh>> _shadowMeshes;
+  mutable bool _allBuilt = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -118,6 +119,25 @@ float Window::DisplayDpi() const {
 
 void Window::Present() {
   SDL_GL_SwapWindow(_window);
+}
+
+std::vector<uint8_t> Window::ReadDrawnFrame() const {
+  const int w = DrawableWidth(), h = DrawableHeight();
+  std::vector<uint8_t> raw(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  GLint readFbo = 0;
+  glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFbo));
+  // GL rows run bottom to top.
+  std::vector<uint8_t> out(raw.size());
+  const size_t row = static_cast<size_t>(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row,
+                out.data() + static_cast<size_t>(y) * row);
+  return out;
 }
 
 int Window::FingerFor(long long sdlFinger, bool create) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/host/HostWindow.h"
@@ -59,6 +61,10 @@ class Window : public HostWindow {
   void PumpEvents(World& world) override;
   // Shows the frame drawn since the last call.
   void Present() override;
+  // The pixels drawn into the window since the last Present (its back buffer), RGBA, row
+  // 0 at the top, DrawableWidth() × DrawableHeight(); for tests that check what the window
+  // would show.
+  std::vector<uint8_t> ReadDrawnFrame() const;
   bool Minimized() const override { return _minimized; }
 
  private:

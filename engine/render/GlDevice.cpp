@@ -171,6 +171,23 @@ out vec4 fragColor;
 void main() { fragColor = texture(uTexture, vUV) * vColor; }
 )";
 
+// Copies the frame target to the window: one triangle over the whole viewport, one texel
+// fetched per pixel. A program of the renderer's own: a driver's blit between the target and
+// a window of another format can cost a shader compile of its own on the first frame
+// (about 40 ms under llvmpipe) for the same per-pixel work.
+constexpr const char* kCopyVertex = R"(#version 330 core
+void main() {
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+  gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kCopyFragment = R"(#version 330 core
+uniform sampler2D uSource;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uSource, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 Result<GLuint> CompileStage(GLenum stage, const char* source, const char* name) {
   GLuint shader = glCreateShader(stage);
   glShaderSource(shader, 1, &source, nullptr);
@@ -233,13 +250,14 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(3, buffers);
   }
   for (auto& [key, t] : _textures) glDeleteTextures(1, &t.Name);
-  for (GLuint p : {_litProgram, _shadowProgram, _outlineProgram, _particleProgram, _uiProgram})
+  for (GLuint p :
+       {_litProgram, _shadowProgram, _outlineProgram, _particleProgram, _uiProgram, _copyProgram})
     if (p) glDeleteProgram(p);
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
   if (_shadowTex) glDeleteTextures(1, &_shadowTex);
   if (_whiteTex) glDeleteTextures(1, &_whiteTex);
-  GLuint vaos[] = {_particleVao, _uiVao, _batchVao, _shadowVao};
-  glDeleteVertexArrays(4, vaos);
+  GLuint vaos[] = {_particleVao, _uiVao, _batchVao, _shadowVao, _copyVao};
+  glDeleteVertexArrays(5, vaos);
   GLuint buffers[] = {_particleVbo, _uiVbo, _uiEbo, _batchVbo, _batchEbo, _shadowVbo, _shadowEbo};
   glDeleteBuffers(7, buffers);
 }
@@ -260,6 +278,7 @@ Status GlDevice::Init() {
       {&_outlineProgram, kOutlineVertex, kColorFragment, "outline"},
       {&_particleProgram, kParticleVertex, kParticleFragment, "particle"},
       {&_uiProgram, kUiVertex, kUiFragment, "ui"},
+      {&_copyProgram, kCopyVertex, kCopyFragment, "copy"},
   };
   for (auto& p : programs) {
     auto linked = LinkProgram(p.Vertex, p.Fragment, p.Name);
@@ -274,6 +293,8 @@ Status GlDevice::Init() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
+  // Core profile draws need a vertex array bound, even one without attributes.
+  glGenVertexArrays(1, &_copyVao);
   glGenVertexArrays(1, &_particleVao);
   glGenBuffers(1, &_particleVbo);
   glBindVertexArray(_particleVao);
@@ -334,12 +355,42 @@ Status GlDevice::Init() {
 }
 
 void GlDevice::FreeTarget() {
-  if (_fbo) glDeleteFramebuffers(1, &_fbo);
-  if (_colorTex) glDeleteTextures(1, &_colorTex);
+  for (GLuint* fbo : {&_fbo, &_sceneFbo})
+    if (*fbo) glDeleteFramebuffers(1, fbo);
+  for (GLuint* tex : {&_colorTex, &_sceneTex})
+    if (*tex) glDeleteTextures(1, tex);
   if (_depthRb) glDeleteRenderbuffers(1, &_depthRb);
-  _fbo = _colorTex = _depthRb = 0;
+  _fbo = _colorTex = _sceneFbo = _sceneTex = _depthRb = 0;
   _width = _height = 0;
 }
+
+namespace {
+
+GLuint ColorTexture(int width, int height) {
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  // Unsized, with BGRA client data: drivers then keep it as BGRA, the order window
+  // framebuffers have, so copies between the targets and to the window can be plain memory
+  // copies instead of a converting draw (a shader of its own, compiled on the first frame).
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  return tex;
+}
+
+void ClearAll() {
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+}  // namespace
 
 void GlDevice::BeginFrame(int width, int height) {
   _drawCalls = 0;
@@ -350,35 +401,51 @@ void GlDevice::BeginFrame(int width, int height) {
     FreeTarget();
     _width = width;
     _height = height;
-    glGenTextures(1, &_colorTex);
-    glBindTexture(GL_TEXTURE_2D, _colorTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    _sceneTex = ColorTexture(width, height);
     glGenRenderbuffers(1, &_depthRb);
     glBindRenderbuffer(GL_RENDERBUFFER, _depthRb);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    glGenFramebuffers(1, &_fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTex, 0);
+    glGenFramebuffers(1, &_sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _sceneTex, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               _depthRb);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("Renderer: the {}x{} scene target is incomplete", width, height);
+    _colorTex = ColorTexture(width, height);
+    glGenFramebuffers(1, &_fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _colorTex, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error("Renderer: the {}x{} frame target is incomplete", width, height);
+    _sceneFresh = true;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(0, 0, _width, _height);
-  glDisable(GL_SCISSOR_TEST);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClearColor(0, 0, 0, 1);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   _viewX = _viewY = 0;
   _viewW = _width;
   _viewH = _height;
+}
+
+bool GlDevice::BeginScene(bool changed) {
+  _sceneDrawn = changed || _sceneFresh;
+  _sceneFresh = false;
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+  glViewport(0, 0, _width, _height);
+  _viewX = _viewY = 0;
+  _viewW = _width;
+  _viewH = _height;
+  if (_sceneDrawn) ClearAll();
+  return _sceneDrawn;
+}
+
+void GlDevice::ComposeScene() {
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 
 GlDevice::GpuMesh& GlDevice::MeshFor(const std::shared_ptr<const Mesh>& mesh) {
@@ -589,7 +656,7 @@ bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   DrawBatchObjects(batch, casters, true);
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
   return true;
 }
@@ -600,7 +667,7 @@ void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, b
   _viewY = y;
   _viewW = std::max(width, 1);
   _viewH = std::max(height, 1);
-  glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
   GLbitfield mask = 0;
   if (clearColor) {
@@ -813,9 +880,21 @@ std::shared_ptr<Image> GlDevice::ReadPixels(bool opaque) const {
 }
 
 void GlDevice::PresentToWindow() {
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, _fbo);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, _width, _height, 0, 0, _width, _height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, _width, _height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glUseProgram(_copyProgram);
+  glUniform1i(Uniform(_copyProgram, "uSource"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, _colorTex);
+  glBindVertexArray(_copyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
 }
 

@@ -28,8 +28,16 @@ class GlDevice {
 
   Status Init();
 
-  // Starts a frame of width × height pixels: (re)makes the target and counts from zero.
+  // Starts a frame of width × height pixels: (re)makes the targets and counts from zero.
   void BeginFrame(int width, int height);
+  // Decides whether this frame's camera passes draw: with `changed` (the caller saw that
+  // something they show differs from the last frame) or a target that is new, the scene
+  // target is cleared for them and true returned; otherwise it keeps the last frame's
+  // scene, the caller skips the passes, and false is returned. After RenderShadowMap.
+  bool BeginScene(bool changed);
+  // Copies the scene target into the frame target, which the UI, the overlay, captures and
+  // the present use; once per frame, after the camera passes.
+  void ComposeScene();
   // Brings the GPU copy of the scene batch up to date: the whole batch after a new layout,
   // else only the vertex spans the batch's last Update() changed. Once per frame, before
   // the passes that draw it.
@@ -60,6 +68,8 @@ class GlDevice {
   // Forgets GPU copies of meshes and images nobody holds any more.
   void CollectGarbage();
 
+  // The scene target was cleared and drawn this frame (false: the last frame's was kept).
+  bool SceneDrawn() const { return _sceneDrawn; }
   int DrawCalls() const { return _drawCalls; }
   // Triangles sent to the GPU this frame, every pass counted.
   int Triangles() const { return _triangles; }
@@ -90,8 +100,12 @@ class GlDevice {
   void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects, bool casters);
 
   uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
-           _uiProgram = 0;
-  uint32_t _fbo = 0, _colorTex = 0, _depthRb = 0;
+           _uiProgram = 0, _copyProgram = 0;
+  uint32_t _copyVao = 0;
+  // The scene target (colour and depth) the camera passes draw into, kept from frame to
+  // frame; the frame target (colour) it is copied into before the UI goes on top.
+  uint32_t _sceneFbo = 0, _sceneTex = 0, _depthRb = 0;
+  uint32_t _fbo = 0, _colorTex = 0;
   uint32_t _shadowFbo = 0, _shadowTex = 0;
   int _shadowSize = 0;
   uint32_t _particleVao = 0, _particleVbo = 0;
@@ -110,6 +124,9 @@ class GlDevice {
   std::vector<int32_t> _drawCounts;
   std::vector<const void*> _drawOffsets;
   int _width = 0, _height = 0;
+  // The scene target was made this frame and holds nothing yet.
+  bool _sceneFresh = true;
+  bool _sceneDrawn = false;
   int _viewX = 0, _viewY = 0, _viewW = 0, _viewH = 0;
   int _drawCalls = 0;
   int _triangles = 0;

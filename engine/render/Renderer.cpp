@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 #include "engine/camera/Camera.h"
@@ -30,6 +32,39 @@ class BatchBuilder {
  private:
   std::unordered_map<const Mesh*, size_t> _index;
   std::vector<MeshBatch> _batches;
+};
+
+// Writes everything the camera passes of a frame depend on into a key, as raw words: two
+// frames with equal keys draw the same scene pixels, so the second may keep the first's.
+class SceneKeyWriter {
+ public:
+  explicit SceneKeyWriter(std::vector<uint32_t>& words) : _words(words) { _words.clear(); }
+  void Add(uint32_t word) { _words.push_back(word); }
+  void Add(uint64_t word) {
+    Add(static_cast<uint32_t>(word));
+    Add(static_cast<uint32_t>(word >> 32));
+  }
+  void Add(int value) { Add(static_cast<uint32_t>(value)); }
+  void Add(bool value) { Add(value ? 1u : 0u); }
+  void Add(float value) {
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Add(bits);
+  }
+  void Add(const void* pointer) {
+    Add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pointer)));
+  }
+  // A value made of floats only (vectors, matrices, colours, instances).
+  template <typename T>
+  void AddFloats(const T& value) {
+    static_assert(sizeof(T) % sizeof(float) == 0);
+    float f[sizeof(T) / sizeof(float)];
+    std::memcpy(f, &value, sizeof f);
+    for (float v : f) Add(v);
+  }
+
+ private:
+  std::vector<uint32_t>& _words;
 };
 
 Vector4 ToVec(Color c) {
@@ -185,28 +220,41 @@ void Renderer::DrawFrame() {
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
 
+  // What each camera shows, gathered first: a frame that would draw exactly what the last
+  // one drew keeps the last scene and skips the passes (a resting board costs a copy).
+  struct View {
+    Camera* Source;
+    int X, Y, Width, Height;
+    bool ClearColor, ClearDepth;
+    Matrix4 ViewProj;
+    std::vector<uint32_t> Visible;
+    std::vector<MeshBatch> Outlines;
+    std::vector<ParticleVertex> Particles;
+  };
+  std::vector<View> views;
+  bool animated = false;
   for (Camera* camera : cameras) {
     ScreenRect rect = camera->PixelRect();
-    int vx = static_cast<int>(std::lround(rect.X)), vy = static_cast<int>(std::lround(rect.Y));
-    int vw = static_cast<int>(std::lround(rect.Width));
-    int vh = static_cast<int>(std::lround(rect.Height));
-    if (vw <= 0 || vh <= 0) continue;
-    bool clearColor = camera->ClearFlags == CameraClearFlags::SolidColor ||
-                      camera->ClearFlags == CameraClearFlags::Skybox;
-    bool clearDepth = camera->ClearFlags != CameraClearFlags::Nothing;
-    _device->BeginView(vx, vy, vw, vh, clearColor, clearDepth, camera->BackgroundColor);
-    ++_stats.Cameras;
-
-    const Matrix4 viewProj = camera->ViewProjectionMatrix();
+    View v{camera,
+           static_cast<int>(std::lround(rect.X)),
+           static_cast<int>(std::lround(rect.Y)),
+           static_cast<int>(std::lround(rect.Width)),
+           static_cast<int>(std::lround(rect.Height)),
+           camera->ClearFlags == CameraClearFlags::SolidColor ||
+               camera->ClearFlags == CameraClearFlags::Skybox,
+           camera->ClearFlags != CameraClearFlags::Nothing,
+           camera->ViewProjectionMatrix(),
+           {},
+           {},
+           {}};
+    if (v.Width <= 0 || v.Height <= 0) continue;
     const uint32_t mask = camera->CullingMask;
-    std::vector<uint32_t> visible;
-    visible.reserve(drawn.size());
+    v.Visible.reserve(drawn.size());
     BatchBuilder outlines;
     for (uint32_t i = 0; i < drawn.size(); ++i) {
       const Drawn& d = drawn[i];
       if (!(Layers::Mask(d.Layer) & mask)) continue;
-      visible.push_back(i);
-      ++_stats.MeshInstances;
+      v.Visible.push_back(i);
       if (d.Renderer->Outlined && d.Renderer->OutlineWidth > 0) {
         MeshInstance& o = outlines.Add(d.Renderer->GetMesh());
         FillLit(o, *d.Renderer, d.Model);
@@ -214,10 +262,8 @@ void Renderer::DrawFrame() {
         o.Params = {d.Renderer->OutlineWidth, 0, 0, 0};
       }
     }
-    _device->DrawBatch(_batch, visible, viewProj, camera->GetTransform().Position(), lighting);
-    _device->DrawOutlines(outlines.Batches(), viewProj, vw, vh);
+    v.Outlines = std::move(outlines.Batches());
 
-    std::vector<ParticleVertex> particles;
     Vector3 right = camera->GetTransform().Right();
     Vector3 up = camera->GetTransform().Up();
     for (const ParticleBurst* burst : _bursts) {
@@ -229,11 +275,61 @@ void Renderer::DrawFrame() {
         color.w *= 1.0f - t;
         const Vector2 corners[6] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
         for (const Vector2& c : corners)
-          particles.push_back({p.Position + (right * c.x + up * c.y) * half, color, c});
+          v.Particles.push_back({p.Position + (right * c.x + up * c.y) * half, color, c});
       }
     }
-    _device->DrawParticles(particles, viewProj);
+    animated |= !v.Particles.empty();
+    views.push_back(std::move(v));
   }
+
+  SceneKeyWriter key(_sceneKey);
+  key.Add(width);
+  key.Add(height);
+  key.Add(_batch.LayoutVersion());
+  key.AddFloats(lighting.Direction);
+  key.AddFloats(lighting.Color);
+  key.AddFloats(lighting.Ambient);
+  key.Add(lighting.ShadowStrength);
+  key.Add(lighting.Shadows);
+  key.AddFloats(lighting.LightViewProjection);
+  key.Add(lighting.ShadowSoftness);
+  for (const View& v : views) {
+    key.Add(v.X);
+    key.Add(v.Y);
+    key.Add(v.Width);
+    key.Add(v.Height);
+    key.Add(v.ClearColor);
+    key.Add(v.ClearDepth);
+    key.AddFloats(v.Source->BackgroundColor);
+    key.AddFloats(v.ViewProj);
+    key.AddFloats(v.Source->GetTransform().Position());
+    // Frames with particles always draw; the count tells the first frame after the last
+    // one died from it.
+    key.Add(static_cast<uint32_t>(v.Particles.size()));
+    key.Add(static_cast<uint32_t>(v.Visible.size()));
+    for (uint32_t i : v.Visible) key.Add(i);
+    for (const MeshBatch& b : v.Outlines) {
+      key.Add(b.Source.get());
+      for (const MeshInstance& inst : b.Instances) key.AddFloats(inst);
+    }
+  }
+  const bool changed =
+      animated || _stats.ShadowMapDrawn || _stats.UpdatedObjects > 0 || _sceneKey != _lastSceneKey;
+  std::swap(_sceneKey, _lastSceneKey);
+  _stats.SceneDrawn = _device->BeginScene(changed);
+
+  for (View& v : views) {
+    ++_stats.Cameras;
+    _stats.MeshInstances += static_cast<int>(v.Visible.size());
+    if (!_stats.SceneDrawn) continue;
+    _device->BeginView(v.X, v.Y, v.Width, v.Height, v.ClearColor, v.ClearDepth,
+                       v.Source->BackgroundColor);
+    _device->DrawBatch(_batch, v.Visible, v.ViewProj, v.Source->GetTransform().Position(),
+                       lighting);
+    _device->DrawOutlines(v.Outlines, v.ViewProj, v.Width, v.Height);
+    _device->DrawParticles(v.Particles, v.ViewProj);
+  }
+  _device->ComposeScene();
 
   GfxScene& gfx = _world.System<GfxScene>();
   auto captures = gfx.TakeCaptureRequests();

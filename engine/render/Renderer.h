@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ struct RenderStats {
   // The shadow map was drawn anew; false when the last one still held (nothing that
   // casts moved and the light stood still) or no light casts shadows.
   bool ShadowMapDrawn = false;
+  // The camera passes drew; false when nothing they show changed since the last frame
+  // (no object moved or changed look, the same cameras, light, outlines, no particles), so
+  // the last frame's scene was shown again under this frame's UI.
+  bool SceneDrawn = false;
 };
 
 // The world's forward renderer. Each frame at the render point of the loop it draws, into
@@ -87,6 +92,8 @@ class Renderer : public WorldSystem {
   std::vector<ParticleBurst*> _bursts;
   SceneBatch _batch;
   RenderStats _stats;
+  // What the last drawn scene showed (see SceneDrawn), and this frame's scratch key.
+  std::vector<uint32_t> _sceneKey, _lastSceneKey;
   bool _drewFrame = false;
 };
 

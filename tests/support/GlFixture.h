@@ -84,6 +84,9 @@ class GlFixture : public Base {
     return path;
   }
 
+  // The hidden window the frames are drawn into.
+  engine::Window& GetWindow() { return *_window; }
+
   int windowWidth = 270;
   int windowHeight = 480;
   engine::Renderer* renderer = nullptr;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,6 +194,128 @@ BENCHMARK(BM_BoardFrame)
     ->Args({200, 1, 1, 0})
     ->Args({200, 0, 1, 0})
     ->Args({200, 1, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Per-frame samples in nanoseconds, reported in microseconds at p50 / p90 / max.
+class Samples {
+ public:
+  void Add(int64_t nanos) { _values.push_back(nanos); }
+  double Micros(double q) const {
+    if (_values.empty()) return 0;
+    std::vector<int64_t> sorted = _values;
+    std::sort(sorted.begin(), sorted.end());
+    const auto rank = static_cast<size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+    return static_cast<double>(sorted[std::min(rank, sorted.size() - 1)]) / 1000.0;
+  }
+  void Report(benchmark::State& state, const std::string& prefix) const {
+    state.counters[prefix + "_p50_us"] = Micros(0.5);
+    state.counters[prefix + "_p90_us"] = Micros(0.9);
+    state.counters[prefix + "_max_us"] = Micros(1.0);
+  }
+
+ private:
+  std::vector<int64_t> _values;
+};
+
+int64_t ProcessCpuNanos() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// One world's frames in the shared window: events pumped, the world stepped (the renderer
+// draws in it), presented; wall time and the CPU time of every thread (llvmpipe
+// rasterises on threads of its own).
+struct WindowFrames {
+  Samples Wall, ProcessCpu;
+  void Run(engine::Window& window, engine::World& world) {
+    const auto w0 = std::chrono::steady_clock::now();
+    const int64_t c0 = ProcessCpuNanos();
+    window.PumpEvents(world);
+    world.Step(1.0f / 60);
+    window.Present();
+    Wall.Add(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - w0)
+            .count());
+    ProcessCpu.Add(ProcessCpuNanos() - c0);
+  }
+};
+
+// The 200-object board of catalogue models at 540 x 960 beside the floor of the same
+// window: an empty world whose renderer clears its target and presents it. Both worlds
+// share the window and its context, and their frames alternate one for one, so a change
+// in the shared machine's load falls on both. One iteration is one board frame and one
+// empty frame. With `moving`, every object turns a little each frame (the batch is
+// re-baked and the shadow map redrawn); without, the board rests as a settled pile does.
+// board_per_empty_p50 is the ratio of the medians of wall time. With
+// VELMOTH_BENCH_SCREENSHOT=FILE.png the last board frame is written there.
+void BM_BoardFrameVsEmpty(benchmark::State& state) {
+  auto window = OpenWindow();
+  if (!window) {
+    state.SkipWithError("no OpenGL 3.3 context");
+    return;
+  }
+  {
+    engine::World empty, board;
+    window->PumpEvents(empty);
+    window->PumpEvents(board);
+    auto& emptyRenderer = empty.System<engine::Renderer>();
+    auto& boardRenderer = board.System<engine::Renderer>();
+    if (!emptyRenderer.InitGraphics() || !boardRenderer.InitGraphics()) {
+      state.SkipWithError("renderer did not start");
+      return;
+    }
+    if (!BuildBoard(board, 200, true)) {
+      state.SkipWithError("the model catalogue cannot be read");
+      return;
+    }
+    const bool moving = state.range(0) != 0;
+    WindowFrames emptyFrames, boardFrames;
+    int frame = 0;
+    auto turn = [&] {
+      if (!moving) return;
+      ++frame;
+      for (auto* r : boardRenderer.MeshRenderers())
+        if (r->Object().Name().starts_with("Object"))
+          r->GetTransform().SetEulerAngles(r->GetTransform().EulerAngles() +
+                                           Vector3(0, frame % 2 ? 1.0f : -1.0f, 0));
+    };
+    for (int i = 0; i < 20; ++i) {
+      turn();
+      emptyFrames.Run(*window, empty);
+      boardFrames.Run(*window, board);
+    }
+    emptyFrames = {};
+    boardFrames = {};
+    for (auto _ : state) {
+      turn();
+      emptyFrames.Run(*window, empty);
+      boardFrames.Run(*window, board);
+    }
+    emptyFrames.Wall.Report(state, "empty_wall");
+    boardFrames.Wall.Report(state, "board_wall");
+    state.counters["empty_proc_cpu_p50_us"] = emptyFrames.ProcessCpu.Micros(0.5);
+    state.counters["board_proc_cpu_p50_us"] = boardFrames.ProcessCpu.Micros(0.5);
+    const double emptyP50 = emptyFrames.Wall.Micros(0.5);
+    state.counters["board_per_empty_p50"] =
+        emptyP50 > 0 ? boardFrames.Wall.Micros(0.5) / emptyP50 : 0;
+    state.counters["triangles"] = boardRenderer.LastFrameStats().Triangles;
+    if (const char* path = std::getenv("VELMOTH_BENCH_SCREENSHOT")) {
+      // A frame of the board alone, so the picture is the board's whatever ran last.
+      boardFrames.Run(*window, board);
+      if (auto image = boardRenderer.ReadScreen(); !image || !image->SavePng(path))
+        state.SkipWithError("the screenshot could not be written");
+    }
+    emptyRenderer.ShutdownGraphics();
+    boardRenderer.ShutdownGraphics();
+  }
+}
+BENCHMARK(BM_BoardFrameVsEmpty)
+    ->ArgName("moving")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "tests/engine/models/MeshChecks.h"
@@ -214,6 +215,73 @@ TEST(ModelCatalogue, UnreadableFilesFail) {
   ASSERT_FALSE(fromPipe.Ok());
   EXPECT_NE(fromPipe.ErrorMessage().find("not a regular file"), std::string::npos)
       << fromPipe.ErrorMessage();
+}
+
+}  // namespace
+
+namespace {
+
+bool SameMesh(const engine::Mesh& a, const engine::Mesh& b) {
+  if (a.Vertices.size() != b.Vertices.size() || a.Indices != b.Indices) return false;
+  for (size_t i = 0; i < a.Vertices.size(); ++i) {
+    const auto &u = a.Vertices[i], &v = b.Vertices[i];
+    if (u.Position != v.Position || u.Normal != v.Normal || u.Color != v.Color ||
+        u.Gloss != v.Gloss)
+      return false;
+  }
+  return true;
+}
+
+// The first use builds every entry on worker threads: each entry must come out exactly as
+// built on its own, in its own slot.
+TEST(ShippedCatalogue, ModelsBuiltTogetherOnWorkersEqualEachBuiltAlone) {
+  auto loaded =
+      ModelCatalogue::Load(std::string(VELMOTH_SOURCE_DIR) + "/assets/Objects/catalogue.json");
+  ASSERT_TRUE(loaded.Ok()) << loaded.ErrorMessage();
+  const ModelCatalogue& c = *loaded;
+  ASSERT_GT(c.Count(), 1u);
+  // Asked for the last entry first, so nothing is built in file order by accident.
+  (void)c.ShadowMeshAt(c.Count() - 1);
+  for (size_t i = 0; i < c.Count(); ++i) {
+    SCOPED_TRACE(c.At(i).Id);
+    const engine::Model alone = engine::BuildModel(c.At(i).Recipe);
+    EXPECT_TRUE(SameMesh(c.ModelAt(i).Mesh, alone.Mesh));
+    EXPECT_EQ(c.ModelAt(i).Hull.Points, alone.Hull.Points);
+    const engine::Model shadow =
+        engine::BuildModel(c.At(i).Recipe, 4, engine::ModelDetail::ShadowCaster());
+    ASSERT_TRUE(c.ShadowMeshAt(i));
+    EXPECT_TRUE(SameMesh(*c.ShadowMeshAt(i), shadow.Mesh));
+    EXPECT_EQ(&c.ModelAt(i), &c.ModelAt(i)) << "built once and kept";
+  }
+  EXPECT_THROW((void)c.ModelAt(c.Count()), std::out_of_range);
+  EXPECT_THROW((void)c.ShadowMeshAt(c.Count()), std::out_of_range);
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue started ahead is the one the next Load of its file returns, built; the Load
+// after that reads the file again, and a path written another way is the same file.
+TEST(ShippedCatalogue, ALoadTakesTheCatalogueStartedAheadOnce) {
+  const std::string path = std::string(VELMOTH_SOURCE_DIR) + "/assets/Objects/catalogue.json";
+  ModelCatalogue::StartLoading(std::string(VELMOTH_SOURCE_DIR) + "/assets/Objects/../Objects/" +
+                               "catalogue.json");
+  ModelCatalogue::StartLoading(path);  // already started: nothing more
+  auto ahead = ModelCatalogue::Load(path);
+  auto again = ModelCatalogue::Load(path);
+  ASSERT_TRUE(ahead.Ok()) << ahead.ErrorMessage();
+  ASSERT_TRUE(again.Ok()) << again.ErrorMessage();
+  ASSERT_EQ(ahead->Count(), again->Count());
+  for (size_t i = 0; i < ahead->Count(); ++i) {
+    SCOPED_TRACE(ahead->At(i).Id);
+    EXPECT_EQ(ahead->At(i).Id, again->At(i).Id);
+    EXPECT_TRUE(SameMesh(ahead->ModelAt(i).Mesh, again->ModelAt(i).Mesh));
+    EXPECT_NE(ahead->ShadowMeshAt(i), again->ShadowMeshAt(i)) << "two catalogues, two builds";
+  }
+  // A file that cannot be read fails the same way ahead as now.
+  ModelCatalogue::StartLoading("/no/such/catalogue.json");
+  EXPECT_FALSE(ModelCatalogue::Load("/no/such/catalogue.json").Ok());
 }
 
 }  // namespace

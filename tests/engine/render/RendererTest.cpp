@@ -382,12 +382,15 @@ TEST_F(ShadowMap, IsDrawnAgainOnlyWhenACasterMovesAndFollowsIt) {
   EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
   image = RenderFrame();
   EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn) << "a still scene redrew the map";
-  const int stillDraws = renderer->LastFrameStats().DrawCalls;
+  EXPECT_FALSE(renderer->LastFrameStats().SceneDrawn) << "a still scene was drawn again";
+  EXPECT_EQ(renderer->LastFrameStats().DrawCalls, 0);
 
-  // A new colour casts the same shadow.
+  // A new colour casts the same shadow: the scene is drawn again, the map kept.
   box->SurfaceMaterial.BaseColor = Color{1, 0, 0, 1};
   RenderFrame();
   EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn);
+  EXPECT_TRUE(renderer->LastFrameStats().SceneDrawn);
+  const int stillDraws = renderer->LastFrameStats().DrawCalls;
 
   box->GetTransform().SetPosition({2, 1.5f, 0});
   image = RenderFrame();

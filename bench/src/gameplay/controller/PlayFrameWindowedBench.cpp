@@ -105,7 +105,7 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
       for (int i = 0; i < 60; ++i) settle.Run(*window, world);
       for (int i = 0; i < 600 && !rig.PileAsleep(); ++i) loading.Run(*window, world);
       Frame level;
-      int frame = 0, reloads = 0;
+      int frame = 0, reloads = 0, kept = 0;
       for (auto _ : state) {
         if (rig.controller->IsOver() || !rig.PickNext(frame, TapEvery)) {
           state.PauseTiming();
@@ -116,6 +116,7 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
           state.ResumeTiming();
         }
         level.Run(*window, world);
+        if (!renderer.LastFrameStats().SceneDrawn) ++kept;
         ++frame;
       }
       // Reading the frame back waits for the rasteriser, so the last frames count in full.
@@ -127,6 +128,8 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
       state.counters["triangles"] = renderer.LastFrameStats().Triangles;
       state.counters["taps"] = rig.taps;
       state.counters["reloads"] = reloads;
+      // Frames of play that showed the last frame's scene again (nothing in it changed).
+      state.counters["level_scene_kept_share"] = frame > 0 ? static_cast<double>(kept) / frame : 0;
     }
     renderer.ShutdownGraphics();
   }
