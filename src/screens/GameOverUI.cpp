@@ -43,6 +43,7 @@ void GameOverUI::Setup(TypeLose type, int totalCoin, int coinContinue, int coinA
     if (panel) panel->SetActive(false);
   _steps = {type == TypeLose::TimerUp ? kPanelTimeUp : kPanelFullHolder, kPanelOffer};
   _stepClose = 0;
+  _shownPanel = -1;
   StopAllRoutines();
   StartRoutine(StepRoutine());
   _onWatchVideo = std::move(onAd);
@@ -68,11 +69,15 @@ engine::Routine GameOverUI::StepRoutine() {
     const int shown = _steps[static_cast<size_t>(_currentStep)];
     for (size_t i = 0; i < _popupSteps.size(); ++i)
       if (_popupSteps[i]) _popupSteps[i]->SetActive(static_cast<int>(i) == shown);
+    _shownPanel = shown;
     co_await engine::Seconds(StepInterval);
   }
 }
 
 void GameOverUI::TouchedClose() {
+  // Until the offer is up, a second touch of the reason's button (a double tap) must not
+  // close the screen and throw the offer away unseen.
+  if (_stepClose != 0 && _shownPanel != kPanelOffer) return;
   if (!Screens::TapIfOpen(*this)) return;
   if (_stepClose == 0) {
     _stepClose = 1;

@@ -22,8 +22,8 @@ class BtnWatchAdUI;
 // close button offers the revive (panel 1): for coins (continue) or for a rewarded
 // advertisement (the watch-ad button). The caller decides prices, affordability and
 // closing; the screen reports the choice:
-// - close: the first touch only moves to the offer; every later one closes the screen and
-//   runs onClose;
+// - close: the first touch only moves to the offer; every later one, once the offer is
+//   shown, closes the screen and runs onClose (touches before that run nothing);
 // - continue: closes the screen and runs onContinue(loss type), whether or not the player
 //   has the coins;
 // - watch ad: runs onAd and leaves the screen open (disabled when no ad is left).
@@ -70,6 +70,8 @@ class GameOverUI : public Velmoth::Common::UI::UIController, public IProfileList
   std::function<void()> _onWatchVideo;
   int _stepClose = 0;
   int _currentStep = 0;
+  // The panel shown now; -1 before the first.
+  int _shownPanel = -1;
   TypeLose _typeLose = TypeLose::FullHolder;
   // Panel indices in the order they are shown.
   std::vector<int> _steps;

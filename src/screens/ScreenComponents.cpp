@@ -2,12 +2,20 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "src/screens/BtnWatchAdUI.h"
+#include "src/screens/CheatField.h"
+#include "src/screens/CheatUI.h"
 #include "src/screens/GameOverUI.h"
+#include "src/screens/HomeUI.h"
+#include "src/screens/LevelCompleteUI.h"
+#include "src/screens/LoadingUI.h"
 #include "src/screens/MessageUI.h"
 #include "src/screens/PauseUI.h"
+#include "src/screens/PiggyCollectUI.h"
 #include "src/screens/PrepareAdUI.h"
+#include "src/screens/PurchaseItemUI.h"
 #include "src/screens/QuitUI.h"
 #include "src/screens/RewardUI.h"
+#include "src/screens/SettingUI.h"
 #include "src/screens/TutorialUI.h"
 #include "src/screens/UnlockItemUI.h"
 
@@ -24,6 +32,14 @@ void RegisterScreenComponents() {
   registry.Register<RewardUI>();
   registry.Register<TutorialUI>();
   registry.Register<PrepareAdUI>();
+  registry.Register<CheatField>();
+  registry.Register<CheatUI>();
+  registry.Register<HomeUI>();
+  registry.Register<LevelCompleteUI>();
+  registry.Register<LoadingUI>();
+  registry.Register<PiggyCollectUI>();
+  registry.Register<PurchaseItemUI>();
+  registry.Register<SettingUI>();
 }
 
 }  // namespace Game

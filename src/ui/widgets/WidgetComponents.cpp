@@ -12,6 +12,7 @@
 #include "src/ui/widgets/RadioButtonUI.h"
 #include "src/ui/widgets/RadioGroupUI.h"
 #include "src/ui/widgets/SliderDrag.h"
+#include "src/ui/widgets/UIBarRandom.h"
 #include "src/ui/widgets/UIGraphicsRaycastClipRect.h"
 #include "src/ui/widgets/UIGraphicsRaycastEmpty.h"
 #include "src/ui/widgets/UIGroup.h"
@@ -40,6 +41,7 @@ void RegisterWidgetComponents() {
   r.Register<Game::CanvasScalerPortrait>();
   r.Register<Game::CanvasScalerLandscape>();
   r.Register<Game::SliderDrag>();
+  r.Register<Game::UIBarRandom>();
   r.Register<Game::UIGraphicsRaycastEmpty>();
   r.Register<Game::UIGraphicsRaycastClipRect>();
 }

@@ -6,8 +6,16 @@
 #include "engine/camera/Camera.h"
 #include "engine/gfx/Image.h"
 #include "engine/scene/Layers.h"
+#include "src/screens/CheatField.h"
+#include "src/screens/CheatUI.h"
 #include "src/screens/GameOverUI.h"
+#include "src/screens/HomeUI.h"
+#include "src/screens/LevelCompleteUI.h"
+#include "src/screens/LoadingUI.h"
 #include "src/screens/PauseUI.h"
+#include "src/screens/PiggyCollectUI.h"
+#include "src/screens/PurchaseItemUI.h"
+#include "src/screens/SettingUI.h"
 #include "tests/src/screens/ScreensFixture.h"
 #include "tests/support/GlFixture.h"
 
@@ -85,6 +93,69 @@ TEST_F(ScreenPicturesTest, ThePauseMenuShowsItsSwitchesAndButtons) {
                             {"resume", 415, 535, 0.36f, 0.81f, 0.36f},
                             {"home", 415, 335, 1.0f, 0.64f, 0.25f},
                         });
+}
+
+TEST_F(ScreenPicturesTest, TheHomeScreenShowsItsCountersLevelAndButtons) {
+  auto* screen = manager->ShowUIOnTop<Game::HomeUI>(Game::HomeUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup(1250, 36, 12, {}, {}, {}, {});
+  screen->SetAdBorderPosition(100);
+  auto picture = Photograph("velmoth_home");
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(ScreenPicturesTest, TheSettingsScreenShowsItsSwitchesAndButtons) {
+  auto* screen = manager->ShowUIOnTop<Game::SettingUI>(Game::SettingUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup({});
+  auto picture = Photograph("velmoth_settings");
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(ScreenPicturesTest, TheLevelCompleteScreenShowsStarsBarAndButtons) {
+  auto* screen = manager->ShowUIOnTop<Game::LevelCompleteUI>(Game::LevelCompleteUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup(27, {}, {}, {});
+  auto picture = Photograph("velmoth_level_complete");
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(ScreenPicturesTest, TheBoosterPurchaseShowsTheBoosterPriceAndOffer) {
+  auto* screen = manager->ShowUIOnTop<Game::PurchaseItemUI>(Game::PurchaseItemUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup(1250, Game::ResourceID::Time, 3, 400, 50, 3, {}, {}, {});
+  auto picture = Photograph("velmoth_purchase_item");
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(ScreenPicturesTest, ThePiggyCollectShowsTheBankFilling) {
+  auto* screen = manager->ShowUIOnTop<Game::PiggyCollectUI>(Game::PiggyCollectUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup(2000, 1000, {});
+  RunFrames(18);  // the second coin on its way, the third about to fall
+  auto picture = RenderFrame();
+  if (picture)
+    std::printf("piggy: %s\n", SaveScreenshot(*picture, "velmoth_piggy_collect").c_str());
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(ScreenPicturesTest, TheCheatScreenShowsItsFields) {
+  auto* screen = manager->ShowUIOnTop<Game::CheatUI>(Game::CheatUI::Name);
+  ASSERT_NE(screen, nullptr);
+  screen->Setup();
+  // A coin edit that is turned away: the field shows the stored coins, the line says why.
+  auto* field = screen->Object().GetTransform().Find("Panel/Fields/Coin/Box");
+  ASSERT_NE(field, nullptr);
+  field->Object().GetComponent<Game::CheatField>()->EndEdit("12ab");
+  auto picture = Photograph("velmoth_cheat");
+  ASSERT_NE(picture, nullptr);
+}
+
+TEST_F(ScreenPicturesTest, TheLoadingScreenCoversEverything) {
+  auto* screen = manager->ShowUIOnTop<Game::LoadingUI>(Game::LoadingUI::Name);
+  ASSERT_NE(screen, nullptr);
+  auto picture = Photograph("velmoth_loading");
+  ASSERT_NE(picture, nullptr);
 }
 
 }  // namespace
