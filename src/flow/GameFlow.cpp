@@ -9,6 +9,7 @@
 #include "engine/core/Assert.h"
 #include "engine/core/Clock.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/Time.h"
@@ -93,8 +94,9 @@ GameFlow::~GameFlow() {
 engine::Status GameFlow::Load(Setup setup) {
   _setup = std::move(setup);
   gInstance = this;
-  // The game's own switches: silent log, one finger, 60 frames a second.
+  // The game's own switches: a silent log, one finger at a time, 60 frames a second.
   engine::Log::SetEnabled(false);
+  GetWorld().System<engine::Input>().SetMultiTouchEnabled(false);
   engine::Time::SetTargetFrameRate(TargetFrameRate);
   DebugView::RegisterDebugCategory(std::string(DebugCategoryName), this, DebugKeys());
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 #include "engine/prefs/Preferences.h"
 #include "engine/scene/Time.h"
 #include "src/levels/LevelManager.h"
@@ -34,6 +35,7 @@ TEST_F(GameFlowBootTest, CreationMakesThePersistentFlowAndTheGameSwitches) {
   EXPECT_FALSE(engine::Log::Enabled() && std::getenv("VELMOTH_LOG") == nullptr)
       << "the game's log is off";
   EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
+  EXPECT_FALSE(world.System<engine::Input>().MultiTouchEnabled()) << "one finger at a time";
   EXPECT_EQ(flow->GetAdRemaining(), 10);
   // A second flow is refused, and the first stays.
   auto second = Game::GameFlow::Create(world, MakeSetup());
