@@ -133,6 +133,9 @@ void GameFlow::OnDestroy() {
   *_alive = false;
 }
 
+GameplayController* GameFlow::Controller() const {
+  return _gameController.Get();
+}
 PlayerProfile* GameFlow::Profile() const {
   return _data ? _data->Profile() : nullptr;
 }

@@ -145,7 +145,7 @@ class GameFlow : public engine::Component,
   std::optional<GameState> CurrentState() const { return _gsMachine.CurrentState(); }
   // The start-up routine has started the machine.
   bool Booted() const { return _booted; }
-  GameplayController* Controller() const { return _gameController.Get(); }
+  GameplayController* Controller() const;
   const LevelData& CurrentLevelData() const { return _currentLevelData; }
   PlayerProfile* Profile() const;
   LevelManager* Levels() const;
