@@ -265,6 +265,10 @@ void GameFlow::SceneTransition(std::function<void()> onSceneOutFinished) {
   fade->onStepInDidFinish();
 }
 
+bool GameFlow::Transitioning() const {
+  return _setup.Scene.Director && _setup.Scene.Director->IsRunningTransition();
+}
+
 void GameFlow::ShowLoading() {
   _setup.Screens->ShowLoading();
 }
@@ -334,8 +338,7 @@ void GameFlow::RefreshHomeAdBorder() {
 
 void GameFlow::PlayFromHome() {
   // One play per home screen: a transition already on its way is the answer to the first.
-  if (_gsMachine.CurrentState() != GameState::Home || _setup.Scene.Director->IsRunningTransition())
-    return;
+  if (_gsMachine.CurrentState() != GameState::Home || Transitioning()) return;
   auto level = _data->LevelFor(_data->Profile()->CurrentLevel());
   if (!level) {
     engine::Log::Error("GameFlow: {}; staying home", level.ErrorMessage());
@@ -392,7 +395,8 @@ void GameFlow::GameplayState(StateEvent e) {
 }
 
 void GameFlow::GoHome() {
-  if (_gsMachine.CurrentState() != GameState::Gameplay) return;
+  // One way home: a second call while the fade runs is the same request.
+  if (_gsMachine.CurrentState() != GameState::Gameplay || Transitioning()) return;
   SceneTransition([this] { _gsMachine.ChangeState(GameState::Home); });
 }
 

@@ -205,6 +205,7 @@ class GameFlow : public engine::Component,
   void GameplayState(Velmoth::Common::StateEvent e);
   void OnMusicSwitched(bool on);
 
+  bool Transitioning() const;
   void PlayFromHome();
   void OpenSetting();
   void GoHome();

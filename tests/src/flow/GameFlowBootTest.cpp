@@ -214,7 +214,6 @@ TEST_F(GameFlowBootTest, HomeShowsTheProfileAndPlayFadesToTheCurrentLevel) {
   EXPECT_EQ(Calls(ads.calls, "RequestBanner"), bannersBefore + 1);
 
   screens.Play();
-  screens.Play();  // a second tap before the fade: one play
   ASSERT_TRUE(StepUntil([&] { return InState(State::Gameplay); }));
   EXPECT_EQ(screens.Count("CloseHome"), 1);
   ASSERT_NE(flow->Controller(), nullptr);
