@@ -22,6 +22,7 @@
 #include "src/flow/states/GSMachine.h"
 #include "src/levels/LevelData.h"
 #include "src/services/IMainAppService.h"
+#include "src/ui/UIManager.h"
 #include "src/util/IDebugCategory.h"
 
 namespace engine {
@@ -161,6 +162,15 @@ class GameFlow : public engine::Component,
   engine::ListenerId SubscribeAppPause(Velmoth::GameOps::AppPaused listener);
   void UnSubscribeAppPause(engine::ListenerId id);
   void ShowCheat();
+  // Shows the screen `uiPath` on top of layer 0, hiding the set below when `overlay`; null
+  // (logged by the screen manager) when it cannot be shown.
+  template <class T>
+  T* ShowUI(const std::string& uiPath, bool overlay) {
+    auto* manager = Velmoth::Common::UI::UIManager::Instance();
+    return manager ? manager->ShowUIOnTop<T>(uiPath, overlay,
+                                             Velmoth::Common::UI::UIManager::UI_LAYER_NORMAL)
+                   : nullptr;
+  }
 
   // Economy.
   // 500 for level 1, GetRewardLevelComplete() for a multiple of 5 (0 too), else 0.

@@ -111,6 +111,15 @@ TEST_F(GameFlowScreensTest, HomePlayAndALevelEndRunOnTheGameScreens) {
   EXPECT_EQ(events.calls.back(), "TrackGameStart(3, next_level)");
 }
 
+TEST_F(GameFlowScreensTest, ShowUIShowsAScreenOnTopOfTheScreenLayer) {
+  Boot();
+  auto* reward = flow->ShowUI<Game::RewardUI>(Game::RewardUI::Name, false);
+  ASSERT_NE(reward, nullptr);
+  EXPECT_TRUE(UIManager::Instance()->IsVisibleOnTop(reward));
+  EXPECT_TRUE(real.IsShown(Game::IFlowScreens::Screen::Home)) << "without overlay home stays";
+  EXPECT_EQ(flow->ShowUI<Game::RewardUI>("NoSuchScreen", false), nullptr);
+}
+
 TEST_F(GameFlowScreensTest, TheBoosterOfferBuysOnThePurchaseScreen) {
   Boot();
   Screen<Game::HomeUI>(Game::HomeUI::Name)->TouchedPlay();
