@@ -37,6 +37,11 @@ TEST_F(GameFlowBootTest, CreationMakesThePersistentFlowAndTheGameSwitches) {
   EXPECT_EQ(engine::Time::TargetFrameRate(), 60);
   EXPECT_FALSE(world.System<engine::Input>().MultiTouchEnabled()) << "one finger at a time";
   EXPECT_EQ(flow->GetAdRemaining(), 10);
+  // The init state reads the generation table.
+  EXPECT_TRUE(flow->Levels()->LevelGenerations().empty());
+  ASSERT_TRUE(StepUntil([&] { return flow->Booted(); }));
+  EXPECT_EQ(flow->CurrentState(), State::Init);
+  EXPECT_FALSE(flow->Levels()->LevelGenerations().empty());
   // A second flow is refused, and the first stays.
   auto second = Game::GameFlow::Create(world, MakeSetup());
   EXPECT_FALSE(second);
