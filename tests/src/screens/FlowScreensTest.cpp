@@ -8,6 +8,7 @@
 #include "engine/canvas/SpriteCatalog.h"
 #include "engine/canvas/UiImage.h"
 #include "engine/routine/Routine.h"
+#include "src/audio/SoundManager.h"
 #include "src/flow/rules/IProfileListener.h"
 #include "src/screens/BtnWatchAdUI.h"
 #include "src/screens/CheatField.h"
@@ -17,6 +18,7 @@
 #include "src/screens/LevelCompleteUI.h"
 #include "src/screens/LoadingUI.h"
 #include "src/screens/MessageUI.h"
+#include "src/screens/PauseUI.h"
 #include "src/screens/PiggyCollectUI.h"
 #include "src/screens/PurchaseItemUI.h"
 #include "src/screens/SettingUI.h"
@@ -133,6 +135,18 @@ TEST_F(FlowScreensTest, LevelCompleteAdStopsTheBarAndPaysItsMultiplierOnceAfterA
   screen->WatchAdButton()->TouchedWatchAd();
   RunSeconds(0.5f);
   EXPECT_TRUE(TakeJournal().empty()) << "one advertisement per screen";
+}
+
+TEST_F(FlowScreensTest, LevelCompleteNextBeforeTheAdStepRunsOnlyNext) {
+  Game::LevelCompleteUI* screen = ShowLevelComplete();
+  ASSERT_NE(screen, nullptr);
+  RunFrames(20);
+  TakeJournal();
+  screen->WatchAdButton()->TouchedWatchAd();
+  RunSeconds(0.2f);
+  Tap(screen, "Panel/BtnNext");
+  RunSeconds(1.0f);
+  EXPECT_EQ(TakeJournal(), (std::vector<std::string>{"tap", "tap", "continue"}));
 }
 
 TEST_F(FlowScreensTest, MultiplierBarBouncesBetweenOneAndItsWidthLessOne) {
@@ -259,6 +273,21 @@ TEST_F(FlowScreensTest, HomePlayHidesRunsOnPlayOnceAndLeavesTheReleaseToTheFlow)
   EXPECT_TRUE(TakeJournal().empty());
 }
 
+TEST_F(FlowScreensTest, HomePlayButtonPulsesAfterThreeSecondsAndRestsWhenReleased) {
+  Game::HomeUI* home = ShowHome(Note("shop"));
+  ASSERT_NE(home, nullptr);
+  engine::Transform& play = Find(home, "BtnPlay")->GetTransform();
+  RunSeconds(Game::HomeUI::PlayPulseDelay - 0.1f);
+  EXPECT_FLOAT_EQ(play.LocalScale().x, 1.0f);
+  RunSeconds(0.6f);  // half a second into the pulse: at its top
+  EXPECT_NEAR(play.LocalScale().x, 1.1f, 0.02f);
+  RunSeconds(0.3f);  // on the way back
+  EXPECT_LT(play.LocalScale().x, 1.1f);
+  EXPECT_GT(play.LocalScale().x, 1.0f);
+  manager->ReleaseUI(home, true);
+  RunFrame();
+}
+
 TEST_F(FlowScreensTest, SettingsCheatSpotCountsItsTouchesThenOpensTheCheatScreenOnce) {
   struct Row {
     const char* name;
@@ -282,6 +311,46 @@ TEST_F(FlowScreensTest, SettingsCheatSpotCountsItsTouchesThenOpensTheCheatScreen
     EXPECT_TRUE(settings->IsClosing());
     RunSeconds(0.5f);
     EXPECT_EQ(TakeJournal(), row.journal);
+    EXPECT_FALSE(manager->IsUILoaded(Game::SettingUI::Name));
+  }
+}
+
+// The switches are the sound manager's: one turned off on the pause screen shows off on
+// the settings screen opened later, and turning it back on there reaches the manager.
+TEST_F(FlowScreensTest, SettingsSwitchesShowAndFlipTheSoundManagersSettings) {
+  auto* sound = world.CreateObject("SoundManager")->AddComponent<Game::SoundManager>();
+  sound->SetSounds({});
+  struct Row {
+    const char* name;
+    bool (Game::SoundManager::*get)() const;
+  };
+  const Row rows[] = {{"Sound", &Game::SoundManager::IsSfxOn},
+                      {"Music", &Game::SoundManager::IsBgmOn},
+                      {"Vibration", &Game::SoundManager::IsVibrateOn}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string path = std::string("Panel/Switches/") + row.name;
+    ASSERT_TRUE((sound->*row.get)());
+    auto* pause = manager->ShowUIOnTop<Game::PauseUI>(Game::PauseUI::Name);
+    ASSERT_NE(pause, nullptr);
+    pause->Setup({}, {}, {}, {});
+    RunFrames(20);
+    Tap(pause, path);
+    EXPECT_FALSE((sound->*row.get)());
+    pause->TouchedResume();
+    RunSeconds(0.5f);
+
+    auto* settings = manager->ShowUIOnTop<Game::SettingUI>(Game::SettingUI::Name);
+    ASSERT_NE(settings, nullptr);
+    settings->Setup({});
+    EXPECT_FALSE(Find(settings, path + "/On")->ActiveSelf());
+    EXPECT_TRUE(Find(settings, path + "/Off")->ActiveSelf());
+    RunFrames(20);
+    Tap(settings, path);
+    EXPECT_TRUE((sound->*row.get)());
+    EXPECT_TRUE(Find(settings, path + "/On")->ActiveSelf());
+    settings->TouchedClose();
+    RunSeconds(0.5f);
     EXPECT_FALSE(manager->IsUILoaded(Game::SettingUI::Name));
   }
 }

@@ -273,9 +273,13 @@ TEST_F(ScreenButtonsTest, EveryButtonRunsItsActionOnceInItsOrderAndASecondTapDur
       case Ends::HidesAndStays:
         EXPECT_TRUE(screen->IsClosing());
         EXPECT_FALSE(screen->GetComponent<engine::CanvasGroup>()->Interactable);
-        // A second tap during the hide, and the handler reached directly.
+        // A second tap during the hide, and the handler reached directly; the screen's
+        // other buttons reached directly as well.
         Tap(screen, row.path);
         CallHandler(screen, row.path);
+        for (const ButtonRow& other : Rows())
+          if (std::string(other.screen) == row.screen && other.path != row.path)
+            CallHandler(screen, other.path);
         RunSeconds(0.5f);
         EXPECT_EQ(TakeJournal(), row.journal);
         EXPECT_EQ(world.IsAlive(id), row.ends == Ends::HidesAndStays);

@@ -7,6 +7,7 @@
 #include "engine/gfx/Image.h"
 #include "engine/scene/Layers.h"
 #include "src/screens/CheatField.h"
+#include "src/screens/CheatNumber.h"
 #include "src/screens/CheatUI.h"
 #include "src/screens/GameOverUI.h"
 #include "src/screens/HomeUI.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-// The game-over offer and the pause menu drawn in a real (hidden) window over a plain
-// background, for a person to look at (VELMOTH_SCREENSHOT_DIR keeps the pictures), with a
-// few spots checked: the panel, the buttons' colours, the dimmed background around them.
+// The screens drawn in a real (hidden) window over a plain background, for a person to look at
+// (VELMOTH_SCREENSHOT_DIR keeps the pictures), with a few spots checked: the panel, the buttons'
+// colours, the dimmed background around them.
 class ScreenPicturesTest : public testing_support::GlFixture<screens_test::ScreensFixture> {
  protected:
   ScreenPicturesTest() {
@@ -102,6 +103,13 @@ TEST_F(ScreenPicturesTest, TheHomeScreenShowsItsCountersLevelAndButtons) {
   screen->SetAdBorderPosition(100);
   auto picture = Photograph("velmoth_home");
   ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {
+                            {"sky", 30, 760, 0.49f, 0.77f, 0.94f},
+                            {"play", 380, 400, 0.36f, 0.81f, 0.36f},
+                            // the border 115 canvas units up, the sky below it
+                            {"ad border", 270, 61, 0.24f, 0.16f, 0.36f},
+                            {"under the border", 270, 40, 0.49f, 0.77f, 0.94f},
+                        });
 }
 
 TEST_F(ScreenPicturesTest, TheSettingsScreenShowsItsSwitchesAndButtons) {
@@ -110,6 +118,10 @@ TEST_F(ScreenPicturesTest, TheSettingsScreenShowsItsSwitchesAndButtons) {
   screen->Setup({});
   auto picture = Photograph("velmoth_settings");
   ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {
+                            {"dim", 20, 300, 0.19f, 0.28f, 0.37f},
+                            {"how to play", 400, 385, 0.31f, 0.64f, 1.0f},
+                        });
 }
 
 TEST_F(ScreenPicturesTest, TheLevelCompleteScreenShowsStarsBarAndButtons) {
@@ -118,6 +130,14 @@ TEST_F(ScreenPicturesTest, TheLevelCompleteScreenShowsStarsBarAndButtons) {
   screen->Setup(27, {}, {}, {});
   auto picture = Photograph("velmoth_level_complete");
   ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {
+                            // the bar's first and middle zones
+                            {"x2 zone", 140, 485, 0.36f, 0.75f, 0.92f},
+                            {"x5 zone", 270, 485, 0.99f, 0.91f, 0.30f},
+                            {"watch ad", 400, 385, 1.0f, 0.64f, 0.25f},
+                            {"home", 180, 250, 0.31f, 0.64f, 1.0f},
+                            {"next", 380, 250, 0.36f, 0.81f, 0.36f},
+                        });
 }
 
 TEST_F(ScreenPicturesTest, TheBoosterPurchaseShowsTheBoosterPriceAndOffer) {
@@ -126,6 +146,10 @@ TEST_F(ScreenPicturesTest, TheBoosterPurchaseShowsTheBoosterPriceAndOffer) {
   screen->Setup(1250, Game::ResourceID::Time, 3, 400, 50, 3, {}, {}, {});
   auto picture = Photograph("velmoth_purchase_item");
   ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {
+                            {"buy", 400, 435, 0.36f, 0.81f, 0.36f},
+                            {"watch ad", 400, 320, 1.0f, 0.64f, 0.25f},
+                        });
 }
 
 TEST_F(ScreenPicturesTest, ThePiggyCollectShowsTheBankFilling) {
@@ -137,6 +161,11 @@ TEST_F(ScreenPicturesTest, ThePiggyCollectShowsTheBankFilling) {
   if (picture)
     std::printf("piggy: %s\n", SaveScreenshot(*picture, "velmoth_piggy_collect").c_str());
   ASSERT_NE(picture, nullptr);
+  // 2000 to 3000 of 6000, a third of a second in: the fill covers its left part only.
+  ExpectSpots(*picture, {
+                            {"filled", 150, 352, 0.99f, 0.70f, 0.07f},
+                            {"not yet filled", 400, 352, 0.24f, 0.16f, 0.33f},
+                        });
 }
 
 TEST_F(ScreenPicturesTest, TheCheatScreenShowsItsFields) {
@@ -149,6 +178,11 @@ TEST_F(ScreenPicturesTest, TheCheatScreenShowsItsFields) {
   field->Object().GetComponent<Game::CheatField>()->EndEdit("12ab");
   auto picture = Photograph("velmoth_cheat");
   ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(screen->Refusal(), Game::CheatNumber::NotANumber);
+  ExpectSpots(*picture, {
+                            {"dim", 20, 300, 0.19f, 0.28f, 0.37f},
+                            {"level field", 420, 655, 0.24f, 0.16f, 0.33f},
+                        });
 }
 
 TEST_F(ScreenPicturesTest, TheLoadingScreenCoversEverything) {
@@ -156,6 +190,7 @@ TEST_F(ScreenPicturesTest, TheLoadingScreenCoversEverything) {
   ASSERT_NE(screen, nullptr);
   auto picture = Photograph("velmoth_loading");
   ASSERT_NE(picture, nullptr);
+  ExpectSpots(*picture, {{"cover", 30, 30, 0.24f, 0.16f, 0.36f}});
 }
 
 }  // namespace
