@@ -109,29 +109,47 @@ TEST_F(GameFlowLevelEndTest, ThePiggyBankHasNoCap) {
   EXPECT_EQ(Profile().CoinInBank(), 12500);
 }
 
-// The reward is saved before its screen is claimed: a run killed on the reward screen starts
-// again on the next level with the coins paid once, and never pays them again.
+// The reward is saved before its screen is done: a run killed on the reward screen (or the
+// collect screen) starts again on the next level with the reward paid once, and never pays
+// it again.
 TEST_F(GameFlowLevelEndTest, AKillOnTheRewardScreenLosesNothingAndPaysOnce) {
-  PlayAt(1);
-  Win(1, 4);
-  ASSERT_EQ(screens.calls.back(), "ShowReward(Coin x500)");
-  // What the disk holds at this moment (the store and its write-ahead log) is what a killed
-  // run leaves.
-  const std::filesystem::path killed = folder / "killed.sqlite";
-  std::filesystem::copy_file(PrefsFile(), killed);
-  const std::filesystem::path wal = PrefsFile().string() + "-wal";
-  if (std::filesystem::exists(wal)) std::filesystem::copy_file(wal, killed.string() + "-wal");
+  struct Row {
+    int level;
+    const char* screen;
+    int coins, bank;
+  };
+  const Row rows[] = {{1, "ShowReward(Coin x500)", 500, 0},
+                      {2, "ShowPiggyCollect(0, 500)", 0, 500}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.level);
+    EndFlow();
+    prefsFile.clear();
+    std::filesystem::remove(PrefsFile());
+    screens = ScriptedFlowScreens{};
+    PlayAt(row.level);
+    Win(row.level, 4);
+    ASSERT_EQ(screens.calls.back(), row.screen);
+    // What the disk holds at this moment (the store and its write-ahead log) is what a
+    // killed run leaves.
+    const std::filesystem::path killed = folder / fmt::format("killed-{}.sqlite", row.level);
+    std::filesystem::copy_file(PrefsFile(), killed);
+    const std::filesystem::path wal = PrefsFile().string() + "-wal";
+    if (std::filesystem::exists(wal)) std::filesystem::copy_file(wal, killed.string() + "-wal");
 
-  EndFlow();
-  screens = ScriptedFlowScreens{};
-  prefsFile = killed;
-  BootHome();
-  EXPECT_EQ(screens.calls.back(), "ShowHome(500, 0, 2)") << "coins paid, level advanced";
-  screens.Play();
-  ASSERT_TRUE(StepUntil([&] { return InState(State::Gameplay); }));
-  RunSeconds(0.5f);
-  EXPECT_EQ(flow->Controller()->CurrentLevelData().Index, 2);
-  EXPECT_EQ(Profile().Coin(), 500);
+    EndFlow();
+    screens = ScriptedFlowScreens{};
+    prefsFile = killed;
+    BootHome();
+    EXPECT_EQ(screens.calls.back(), fmt::format("ShowHome({}, 0, {})", row.coins, row.level + 1))
+        << "paid, level advanced";
+    EXPECT_EQ(Profile().CoinInBank(), row.bank);
+    screens.Play();
+    ASSERT_TRUE(StepUntil([&] { return InState(State::Gameplay); }));
+    RunSeconds(0.5f);
+    EXPECT_EQ(flow->Controller()->CurrentLevelData().Index, row.level + 1);
+    EXPECT_EQ(Profile().Coin(), row.coins);
+    EXPECT_EQ(Profile().CoinInBank(), row.bank);
+  }
 }
 
 // The multiplier ad pays stars × (multiplier − 1), the screen counts up and continues by
