@@ -13,10 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/AbsentAdPlacements.h"
 #include "app/AppServices.h"
 #include "app/EventsCommand.h"
-#include "app/LaterBoosterOffer.h"
 #include "app/NoticeToast.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioDevice.h"
@@ -31,13 +29,16 @@
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/scene/World.h"
+#include "src/analytics/AnalyticsManager.h"
 #include "src/flow/FirstScene.h"
 #include "src/flow/FlowComponents.h"
-#include "src/flow/LevelPlayFlow.h"
+#include "src/flow/GameFlow.h"
+#include "src/flow/UIFlowScreens.h"
 #include "src/flow/rules/PlayerProfile.h"
 #include "src/gameplay/GBoard.h"
 #include "src/gameplay/GHolder.h"
 #include "src/gameplay/GameplayController.h"
+#include "src/services/VelmothApp.h"
 #include "tools/launch/AppOptions.h"
 #include "tools/launch/AssetsRoot.h"
 #include "tools/launch/PlayScript.h"
@@ -77,17 +78,24 @@ void UsePlatformDevices(engine::World& world, const char* program) {
       std::make_unique<engine::SdlHapticDevice>());
 }
 
-// One line of where play stands: what the summary and a headless run's progress show.
-std::string PlayLine(const LevelPlayFlow& flow) {
+// One line of where the game stands: what the summary and a headless run's progress show.
+std::string PlayLine(const GameFlow& flow) {
+  const auto state = flow.CurrentState();
+  const PlayerProfile* profile = flow.Profile();
+  if (!state || *state == GameFlow::GameState::Init) return "booting";
+  if (*state == GameFlow::GameState::Home)
+    return fmt::format("home: level {}, {} coins, {} stars", profile->CurrentLevel(),
+                       profile->Coin(), profile->Star());
   const GameplayController* c = flow.Controller();
   if (!c) return "no level is being played";
   const size_t board = c->Board() ? c->Board()->Objects().size() : 0;
   const size_t holder = c->Holder() ? c->Holder()->GetHolderObjects().size() : 0;
-  const std::string clock = flow.CurrentLevelData().Duration > 0
-                                ? fmt::format(", {:.0f} s left", c->CurrentTimer())
-                                : std::string();
+  // The level being played, or the one about to be (before the controller's load step).
+  const LevelData& level = flow.CurrentLevelData();
+  const std::string clock =
+      level.Duration > 0 ? fmt::format(", {:.0f} s left", c->CurrentTimer()) : std::string();
   return fmt::format("level {}: {} objects on the board, {} in the holder, {} stars{}{}",
-                     flow.CurrentLevelData().Index, board, holder, c->Stars(), clock,
+                     level.Index, board, holder, c->Stars(), clock,
                      c->IsOver()    ? ", over"
                      : c->IsPause() ? ", paused"
                                     : "");
@@ -199,25 +207,28 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::fprintf(stderr, "%s: %s\n", program, started.ErrorMessage().c_str());
     return 1;
   }
-  AbsentAdPlacements ads;
-  LaterBoosterOffer offer;
-  bool homeAsked = false;
   int code = 0;
   {
-    LevelPlayFlow::Options flowOptions;
-    flowOptions.Store = &prefs;
-    LevelPlayFlow flow(world, *scene, {&ads, &services.Events(), &offer}, flowOptions);
-    // Without a home screen, home ends the game; the profile is saved on the way out.
-    flow.OnHome = [&homeAsked] { homeAsked = true; };
-    if (auto started = flow.Start(); !started) {
-      std::fprintf(stderr, "%s: %s\n", program, started.ErrorMessage().c_str());
+    UIFlowScreens screens;
+    GameFlow::Setup setup;
+    setup.Scene = *scene;
+    setup.Screens = &screens;
+    setup.App = services.Host();
+    // The host's ad manager over the ad network stand-in; none plays the game without ads.
+    setup.Ads = services.AdManager();
+    setup.Analytics =
+        services.Host()
+            ? dynamic_cast<Velmoth::GameOps::AnalyticsManager*>(services.Host()->AnalyticsManager())
+            : nullptr;
+    setup.Events = &services.Events();
+    setup.Store = &prefs;
+    setup.StartLevel = options.Level;
+    auto created = GameFlow::Create(world, std::move(setup));
+    if (!created) {
+      std::fprintf(stderr, "%s: %s\n", program, created.ErrorMessage().c_str());
       return 1;
     }
-    if (auto playing = flow.Play(options.Level); !playing) {
-      std::fprintf(stderr, "%s: %s\n", program, playing.ErrorMessage().c_str());
-      world.Quit();
-      return 1;
-    }
+    GameFlow& flow = *created.Value();
 
     auto screenshot = [&](const std::string& file) { return WriteScreenshot(world, file); };
     engine::HostOptions hostOptions;
@@ -232,11 +243,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     // A headless run draws into the hidden window it may have, but runs on fixed frames.
     engine::Host host = headless || !window ? engine::Host(world, hostOptions)
                                             : engine::Host(world, *window, hostOptions);
-    // Headless, where play stands is printed once a second of game time.
+    // Headless, where the game stands is printed once a second of game time.
     float nextPrint = 1;
     host.Run(
         [&](float frameTime) {
-          if (homeAsked) return false;
           if (platformDevices && host.FramesRun() == 1) UsePlatformDevices(world, program);
           if (!script) return true;
           script->Advance(world, frameTime, screenshot);
@@ -256,8 +266,8 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       std::fflush(stderr);
       std::_Exit(0);
     }
-    std::printf("After %llu frames, %s%s.\n", static_cast<unsigned long long>(host.FramesRun()),
-                PlayLine(flow).c_str(), homeAsked ? " (home: the game ends)" : "");
+    std::printf("After %llu frames, %s.\n", static_cast<unsigned long long>(host.FramesRun()),
+                PlayLine(flow).c_str());
     if (!options.ScreenshotPath.empty() && !WriteScreenshot(world, options.ScreenshotPath)) {
       std::fprintf(stderr, "%s: the screenshot %s could not be written\n", program,
                    options.ScreenshotPath.c_str());
@@ -266,10 +276,11 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     if (script && script->Failures() > 0) code = 1;
     // Quitting tells every component and system (the preferences save here).
     world.Quit();
-    if (engine::Preferences* prefs = flow.Prefs())
-      std::printf("Profile: level %d, %d stars, %d coins (%s).\n", flow.Profile()->CurrentLevel(),
-                  flow.Profile()->Star(), flow.Profile()->Coin(),
-                  prefs->IsPersistent() ? prefs->File().c_str() : "not saved: see the log");
+    std::printf("Profile: level %d, %d stars, %d coins (%s).\n", flow.Profile()->CurrentLevel(),
+                flow.Profile()->Star(), flow.Profile()->Coin(),
+                prefs.IsPersistent() ? prefs.File().c_str() : "not saved: see the log");
+    // The flow goes before the screens, the services and the store it uses.
+    world.DestroyImmediate(&flow.Object());
   }
   services.Shutdown();
   world.System<engine::Renderer>().ShutdownGraphics();

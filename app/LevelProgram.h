@@ -7,17 +7,16 @@ namespace Game {
 // without them plays silently, said in the log) or runs headless with the silent devices
 // (a hidden window when a headless run takes pictures), loads the first scene
 // (FirstScene), starts the app services (AppServices: the host, analytics, remote
-// configuration, notifications shown as a toast, the web date) and plays levels on the
-// scene (LevelPlayFlow) with the services' gameplay events and what this build lacks: no
-// ads, no shop (AbsentAdPlacements, LaterBoosterOffer). `velmoth events ...` and `velmoth
-// notices ...` run the service commands instead (RunServiceCommand). It runs on an
-// engine::Host until the window closes, the pause
-// menu's home button is pressed (there is no home screen yet: the game ends, saved), the
-// frame limit is spent, the play script ends (headless) or a signal arrives; then it
-// writes the screenshot asked for and saves the profile. `program` names the executable in
-// messages. Main thread; returns the exit code: 0; 1 when the game's data cannot be read,
-// a screenshot could not be written or a script step failed; 2 for a bad command line or
-// script.
+// configuration, notifications shown as a toast, the web date) and runs the game on the
+// scene (GameFlow over the game's screens, UIFlowScreens): the boot, home, play and the
+// level end. This build's host has no ad manager, so the game plays without ads. --level N
+// boots through the same flow straight into play at level N. `velmoth events ...` and
+// `velmoth notices ...` run the service commands instead (RunServiceCommand). It runs on an
+// engine::Host until the window closes, the frame limit is spent, the play script ends
+// (headless) or a signal arrives; then it writes the screenshot asked for and saves the
+// profile. `program` names the executable in messages. Main thread; returns the exit code:
+// 0; 1 when the game's data cannot be read, a screenshot could not be written or a script
+// step failed; 2 for a bad command line or script.
 int RunLevelProgram(const char* program, int argc, char** argv);
 
 }  // namespace Game

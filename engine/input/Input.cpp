@@ -45,6 +45,11 @@ void Input::OnInput() {
     switch (e.Type) {
       case PointerEvent::Kind::Down:
         if (it == _fingers.end()) {
+          // With multi-touch off a second finger is never listed, so its later events
+          // find nothing either.
+          if (!_multiTouch && std::any_of(_fingers.begin(), _fingers.end(),
+                                          [](const Finger& f) { return !f.Ended && !f.Canceled; }))
+            break;
           _fingers.push_back({e.FingerId, e.Position, e.Position});
         } else if (!it->Ended) {
           it->Position = e.Position;

@@ -40,6 +40,10 @@ class Input : public WorldSystem {
   void Push(const PointerEvent& e);
   void PushBack();
   void SetEnabled(bool enabled) { _enabled = enabled; }
+  // Off: only one finger at a time; a finger that goes down while another is down is not
+  // seen at all (none of its events), as on a phone with multi-touch switched off.
+  void SetMultiTouchEnabled(bool enabled) { _multiTouch = enabled; }
+  bool MultiTouchEnabled() const { return _multiTouch; }
 
   int TouchCount() const { return static_cast<int>(_touches.size()); }
   // The i-th active touch in finger order; check TouchCount() first.
@@ -71,6 +75,7 @@ class Input : public WorldSystem {
   bool _backQueued = false;
   bool _backPressed = false;
   bool _enabled = true;
+  bool _multiTouch = true;
 };
 
 // Injects touches like a player's finger, for tests and scripted play.

@@ -7,28 +7,18 @@
 
 #include "engine/core/Assert.h"
 #include "engine/core/Log.h"
-#include "engine/host/PreferencesLink.h"
-#include "engine/models/ModelCatalogue.h"
 #include "engine/prefs/Preferences.h"
-#include "engine/resources/Resources.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/World.h"
 #include "src/audio/SoundHooks.h"
 #include "src/audio/SoundManager.h"
 #include "src/core/GameMode.h"
+#include "src/flow/GameData.h"
 #include "src/flow/ObjectFactory.h"
-#include "src/flow/rules/EconomyRules.h"
 #include "src/flow/rules/IGameplayEvents.h"
 #include "src/flow/rules/PlayerProfile.h"
-#include "src/flow/rules/ResourceConfigs.h"
-#include "src/gameplay/BoardObjectTemplates.h"
 #include "src/gameplay/GameplayController.h"
-#include "src/levels/AssetLevelList.h"
 #include "src/levels/LevelManager.h"
-#include "src/levels/PrefsLevelSource.h"
-#include "src/objects/ObjectCatalogue.h"
-#include "src/screens/ScreenContext.h"
-#include "src/screens/ScreenSprites.h"
 #include "src/ui/UIManager.h"
 
 namespace Game {
@@ -53,78 +43,49 @@ LevelPlayFlow::~LevelPlayFlow() {
   }
   // Screens listen to the profile: they go while it is still there.
   if (auto* manager = Velmoth::Common::UI::UIManager::Instance()) manager->ReleaseAllUIInstances();
-  auto& context = _world.System<ScreenContext>();
-  if (context.Profile == _profile.get()) context.Profile = nullptr;
-  if (context.Configs == _configs.get()) context.Configs = nullptr;
-  _levelManager.reset();
-  if (_prefs) _prefs->SaveOrKeepPending();
+  _data.reset();
 }
 
 GameplayController* LevelPlayFlow::Controller() const {
   return _controller.Get();
 }
 
+engine::Preferences* LevelPlayFlow::Prefs() const {
+  return _data ? _data->Prefs() : nullptr;
+}
+PlayerProfile* LevelPlayFlow::Profile() const {
+  return _data ? _data->Profile() : nullptr;
+}
+LevelManager* LevelPlayFlow::Levels() const {
+  return _data ? _data->Levels() : nullptr;
+}
+ObjectFactory* LevelPlayFlow::Factory() const {
+  return _data ? _data->Factory() : nullptr;
+}
+
 engine::Status LevelPlayFlow::Start() {
   VELMOTH_ASSERT(!_started, "LevelPlayFlow::Start runs once");
   _started = true;
-  if (_options.Store) {
-    _prefs = _options.Store;
-  } else {
-    _ownedPrefs = _options.PrefsFile.empty()
-                      ? std::make_unique<engine::Preferences>()
-                      : std::make_unique<engine::Preferences>(_options.PrefsFile);
-    _prefs = _ownedPrefs.get();
-  }
-  engine::Preferences::SetInstance(_prefs);
-  _prefsLink = std::make_unique<engine::PreferencesLink>(_world, *_prefs);
-
-  ScreenSprites::Install();
-  auto configs = ResourceConfigs::Load();
-  if (!configs) return engine::Status::Fail(configs.ErrorMessage());
-  _configs = std::make_unique<ResourceConfigs>(std::move(configs).Value());
-  _profile = std::make_unique<PlayerProfile>(*_prefs, *_configs);
-  _economy = std::make_unique<EconomyRules>(*_profile);
-  auto& context = _world.System<ScreenContext>();
-  context.Profile = _profile.get();
-  context.Configs = _configs.get();
+  _data = std::make_unique<GameData>(_world);
+  GameData::Options data;
+  data.PrefsFile = _options.PrefsFile;
+  data.Store = _options.Store;
+  data.IncludeObject = _options.IncludeObject;
+  if (auto loaded = _data->Load(data); !loaded) return loaded;
   _scene.Sound->LoadSoundSettings();
-
-  auto root = engine::Resources::Root();
-  if (!root) return engine::Status::Fail(root.ErrorMessage());
-  auto models = engine::ModelCatalogue::Load((*root / "Objects" / "catalogue.json").string());
-  if (!models) return engine::Status::Fail(models.ErrorMessage());
-  // The flow's own nodes outlive scene loads, as the flow does.
-  engine::SceneObject* templates = _world.CreateObject("Object3DTemplates");
-  templates->SetPersistent(true);
-  _templatesRoot = templates;
-  engine::SceneObject* pool = _world.CreateObject("Object3DPool");
-  pool->SetPersistent(true);
-  _poolNode = pool;
-  _catalogue = std::make_unique<ObjectCatalogue>(
-      BoardObjectTemplates::Build(*models, templates->GetTransform(), _options.IncludeObject));
-  if (_catalogue->GetTotalObject3D() == 0)
-    return engine::Status::Fail("Objects/catalogue.json: no board object could be made");
-  _factory = std::make_unique<ObjectFactory>(*_catalogue, pool->GetTransform());
-  _factory->SetupFactory();
-
-  auto levels = AssetLevelList::LoadFolder(*root / "Levels");
-  if (!levels) return engine::Status::Fail(levels.ErrorMessage());
-  _levelList = std::make_unique<AssetLevelList>(std::move(levels).Value());
-  _levelSource = std::make_unique<PrefsLevelSource>(*_levelList, *_prefs);
-  _levelManager = std::make_unique<LevelManager>(*_levelSource, *_catalogue, *_prefs);
   // A table that cannot be read is logged; the hand-made levels still play.
-  (void)_levelManager->LoadGeneration();
+  (void)_data->Levels()->LoadGeneration();
 
   engine::SceneObject* node = _world.CreateObject("GameplayController");
   auto* controller = node->AddComponent<GameplayController>();
   _controller = controller;
   GameplayServices services;
-  services.Profile = _profile.get();
-  services.Economy = _economy.get();
+  services.Profile = _data->Profile();
+  services.Economy = _data->Economy();
   services.Ads = _services.Ads;
   services.Events = _services.Events;
   services.BoosterOffer = _services.BoosterOffer;
-  controller->Setup(_scene.GameplayCamera, _factory.get(), GameMode::SevenSlot, services);
+  controller->Setup(_scene.GameplayCamera, _data->Factory(), GameMode::SevenSlot, services);
   controller->OnHome = [this] { GoHome(); };
   controller->OnLevelCompleted = [this](const LevelData& level, int stars) {
     OnLevelCompleted(level, stars);
@@ -134,7 +95,7 @@ engine::Status LevelPlayFlow::Start() {
 
 engine::Status LevelPlayFlow::Play(std::optional<int> number) {
   VELMOTH_ASSERT(_started && Controller(), "LevelPlayFlow::Play after a successful Start");
-  int level = number ? *number : _profile->CurrentLevel();
+  int level = number ? *number : _data->Profile()->CurrentLevel();
   if (level < 1) {
     if (number)
       return engine::Status::Fail(fmt::format("level {} does not exist: levels start at 1", level));
@@ -143,17 +104,13 @@ engine::Status LevelPlayFlow::Play(std::optional<int> number) {
                          level);
     level = 1;
   }
-  _profile->SetCurrentLevel(level);
+  _data->Profile()->SetCurrentLevel(level);
   return LoadLevel(level, "home");
 }
 
 engine::Status LevelPlayFlow::LoadLevel(int number, std::string_view source) {
-  if (number >= _levelList->Count() && _levelManager->CurrentLevelGenerate().Index != number)
-    _levelManager->GenerateNextLevel(number);
-  auto level = _levelManager->GetLevel(number);
+  auto level = _data->LevelFor(number);
   if (!level) return engine::Status::Fail(level.ErrorMessage());
-  if (level->Board.empty())
-    return engine::Status::Fail(fmt::format("level {} has no objects to play", number));
   _playing = std::move(level).Value();
   Controller()->LoadLevel(_playing, std::string(source));
   engine::Log::Info("LevelPlayFlow: playing level {} ({} kinds of objects{})", _playing.Index,
@@ -165,11 +122,11 @@ engine::Status LevelPlayFlow::LoadLevel(int number, std::string_view source) {
 }
 
 void LevelPlayFlow::OnLevelCompleted(const LevelData& level, int stars) {
-  _profile->SetStar(_profile->Star() + stars);
+  _data->Profile()->SetStar(_data->Profile()->Star() + stars);
   SoundHooks::LevelComplete()();
   _services.Events->TrackGameEnd("completed");
-  _levelManager->NextLevel();
-  const int next = _profile->CurrentLevel();
+  _data->Levels()->NextLevel();
+  const int next = _data->Profile()->CurrentLevel();
   if (auto status = LoadLevel(next, "next_level"); !status) {
     // The level won stays playable: better than a board left empty.
     engine::Log::Error("LevelPlayFlow: level {} cannot be played ({}); level {} again", next,
@@ -184,7 +141,7 @@ void LevelPlayFlow::GoHome() {
     OnHome();
     return;
   }
-  if (auto status = LoadLevel(_profile->CurrentLevel(), "home"); !status)
+  if (auto status = LoadLevel(_data->Profile()->CurrentLevel(), "home"); !status)
     engine::Log::Error("LevelPlayFlow: {}", status.ErrorMessage());
 }
 

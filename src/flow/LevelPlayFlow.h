@@ -20,28 +20,22 @@ class World;
 
 namespace Game {
 
-class AssetLevelList;
-class EconomyRules;
+class GameData;
 class GameplayController;
 class IAdPlacements;
 class IBoosterOffer;
 class IGameplayEvents;
 class LevelManager;
-class ObjectCatalogue;
 class ObjectFactory;
 class PlayerProfile;
-class PrefsLevelSource;
-class ResourceConfigs;
 
-// Plays the game's levels, one after the other, on the first scene (FirstScene), for as
-// long as there is no game flow with a home screen to take over: the level asked for (or
-// the profile's current level), then on every win the next one. It owns what play needs:
-// the preferences store (the player's data folder, a file given, or a store handed in), the
-// resource records (Data/resource_configs), the player profile and economy rules over them, the
-// board-object templates of the shipped catalogue with the pool node and the object factory, the
-// level catalogue (LevelManager over the hand-made texts of Levels/ and the generation table), and
-// the play controller on its own scene object "GameplayController". The ads, the gameplay events
-// and the booster offer are handed in and must outlive it.
+// Plays levels one after the other on the first scene (FirstScene), without the game's
+// home screen, rewards and boot (GameFlow has those): the level asked for (or the profile's
+// current level), then on every win the next one. Tests of play and tools drive play
+// through it. It owns what play needs (GameData: the store, the records, the profile and
+// economy rules, the board-object templates with the factory, the level catalogue with the
+// generation table) and the play controller on its own scene object "GameplayController".
+// The ads, the gameplay events and the booster offer are handed in and must outlive it.
 //
 // The level played is always the profile's current level, as in the game: Play(n) makes n
 // the current level first (booster unlocks and ad conditions read it), a win advances it
@@ -93,10 +87,10 @@ class LevelPlayFlow {
   std::function<void()> OnHome;
 
   GameplayController* Controller() const;
-  PlayerProfile* Profile() const { return _profile.get(); }
-  LevelManager* Levels() const { return _levelManager.get(); }
-  ObjectFactory* Factory() const { return _factory.get(); }
-  engine::Preferences* Prefs() const { return _prefs; }
+  PlayerProfile* Profile() const;
+  LevelManager* Levels() const;
+  ObjectFactory* Factory() const;
+  engine::Preferences* Prefs() const;
   // The level of the attempt now being played, as loaded.
   const LevelData& CurrentLevelData() const { return _playing; }
 
@@ -109,19 +103,7 @@ class LevelPlayFlow {
   FirstScene _scene;
   Services _services;
   Options _options;
-  std::unique_ptr<engine::Preferences> _ownedPrefs;
-  engine::Preferences* _prefs = nullptr;
-  std::unique_ptr<engine::PreferencesLink> _prefsLink;
-  std::unique_ptr<ResourceConfigs> _configs;
-  std::unique_ptr<PlayerProfile> _profile;
-  std::unique_ptr<EconomyRules> _economy;
-  std::unique_ptr<ObjectCatalogue> _catalogue;
-  std::unique_ptr<ObjectFactory> _factory;
-  std::unique_ptr<AssetLevelList> _levelList;
-  std::unique_ptr<PrefsLevelSource> _levelSource;
-  std::unique_ptr<LevelManager> _levelManager;
-  engine::SceneRef<engine::SceneObject> _templatesRoot;
-  engine::SceneRef<engine::SceneObject> _poolNode;
+  std::unique_ptr<GameData> _data;
   engine::SceneRef<GameplayController> _controller;
   LevelData _playing;
   bool _started = false;

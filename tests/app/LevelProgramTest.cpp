@@ -83,11 +83,12 @@ TEST_F(LevelProgramTest, ExitCodesTellAGoodRunFromABadCommandLine) {
 }
 
 TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile) {
-  // 540 x 960 headless: the booster introduction's OK button, then three picks of
-  // different objects, each aimed where the object lies on the screen.
+  // 540 x 960 headless: the boot (1.5 s, then the fade into play), the booster
+  // introduction's OK button, then three picks of different objects, each aimed where the
+  // object lies on the screen.
   const std::filesystem::path script = folder / "picks.json";
   std::ofstream(script) << R"([
-    {"wait": 1.5}, {"down": [270, 290]}, {"wait": 0.1}, {"up": [270, 290]}, {"wait": 7},
+    {"wait": 3.4}, {"down": [270, 290]}, {"wait": 0.1}, {"up": [270, 290]}, {"wait": 7},
     {"down": "Object_[1]019"}, {"wait": 0.1}, {"up": "Object_[1]019"}, {"wait": 1},
     {"down": "Object_[1]007"}, {"wait": 0.1}, {"up": "Object_[1]007"}, {"wait": 1},
     {"down": "Object_[1]023"}, {"wait": 0.1}, {"up": "Object_[1]023"}, {"wait": 2}
@@ -106,10 +107,11 @@ TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile
   EXPECT_EQ(saved.GetInt("CURRENT_LEVEL"), 3);
   EXPECT_EQ(saved.GetInt("INTRODUCTION_BOOSTER_HINT"), 1) << "the introduction was seen";
 
-  // The next start without a level goes on where the player is.
+  // The next start without a level boots to home, where the player is.
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Run({"--headless", "--frames", "30"}), 0);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find("level 3:"), std::string::npos);
+  EXPECT_EQ(Run({"--headless", "--frames", "180"}), 0);
+  const std::string next = testing::internal::GetCapturedStdout();
+  EXPECT_NE(next.find("After 180 frames, home: level 3,"), std::string::npos) << next;
 }
 
 TEST_F(LevelProgramTest, ARunReportsItsSessionAndPlayToTheLogThatEventsShows) {
@@ -119,7 +121,8 @@ TEST_F(LevelProgramTest, ARunReportsItsSessionAndPlayToTheLogThatEventsShows) {
       << R"({"firebase_app": {"ready_after_ms": 0}, "advertising_id": {"answer_after_ms": 0},
              "facebook": {"init_after_ms": 0}})";
   testing::internal::CaptureStdout();
-  EXPECT_EQ(Run({"--headless", "--level", "2", "--frames", "120"}), 0);
+  // Long enough for the boot and the level's start.
+  EXPECT_EQ(Run({"--headless", "--level", "2", "--frames", "240"}), 0);
   (void)testing::internal::GetCapturedStdout();
 
   testing::internal::CaptureStdout();

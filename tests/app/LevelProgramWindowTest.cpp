@@ -63,11 +63,12 @@ TEST_F(LevelProgramWindowTest, APickIsHeardOnTheSoundOutput) {
   const std::filesystem::path sound = folder / "out.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
-  // The tutorial's first object, where its fixed layout puts it in a 540 x 960 window.
+  // The tutorial's first object, where its fixed layout puts it in a 540 x 960 window, once
+  // the boot has faded into play.
   const std::filesystem::path script = folder / "pick.json";
-  std::ofstream(script) << R"([{"wait": 2}, {"down": [160, 668]}, {"wait": 0.1},
+  std::ofstream(script) << R"([{"wait": 3.9}, {"down": [160, 668]}, {"wait": 0.1},
                               {"up": [160, 668]}, {"wait": 2}])";
-  const Outcome o = Run({"--level", "1", "--script", script.string(), "--frames", "300"});
+  const Outcome o = Run({"--level", "1", "--script", script.string(), "--frames", "420"});
   if (o.out.find("window (video driver") == std::string::npos)
     GTEST_SKIP() << "no window here: " << o.err;
   EXPECT_EQ(o.code, 0) << o.err;
@@ -86,7 +87,7 @@ TEST_F(LevelProgramWindowTest, APickIsHeardOnTheSoundOutput) {
 
 TEST_F(LevelProgramWindowTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
   setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
-  const Outcome o = Run({"--level", "2", "--frames", "60"});
+  const Outcome o = Run({"--level", "2", "--frames", "240"});
   if (o.out.find("window (video driver") == std::string::npos)
     GTEST_SKIP() << "no window here: " << o.err;
   EXPECT_EQ(o.code, 0);
@@ -97,7 +98,7 @@ TEST_F(LevelProgramWindowTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
 TEST_F(LevelProgramWindowTest, AHeadlessScreenshotShowsThePlayScreenOverTheBoard) {
   const std::filesystem::path picture = folder / "level2.png";
   const Outcome o =
-      Run({"--headless", "--level", "2", "--frames", "120", "--screenshot", picture.string()});
+      Run({"--headless", "--level", "2", "--frames", "240", "--screenshot", picture.string()});
   if (o.err.find("running headless and screenshots will be blank") != std::string::npos)
     GTEST_SKIP() << "no window here: " << o.err;
   EXPECT_EQ(o.code, 0) << o.err;

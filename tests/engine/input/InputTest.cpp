@@ -74,4 +74,33 @@ TEST_F(InputTest, TwoFingersAreListedInFingerOrder) {
   EXPECT_EQ(Input::Current().GetTouch(1).FingerId, 3);
 }
 
+// With multi-touch off the first finger down is the only one seen, whatever the others do;
+// once it is lifted the next finger down is seen.
+TEST_F(InputTest, WithMultiTouchOffOnlyTheFirstFingerIsSeen) {
+  Input::Current().SetMultiTouchEnabled(false);
+  sim.Down({1, 1}, 2);
+  sim.Down({5, 5}, 0);
+  RunFrame();
+  ASSERT_EQ(Input::Current().TouchCount(), 1);
+  EXPECT_EQ(Input::Current().GetTouch(0).FingerId, 2);
+  sim.Move({6, 6}, 0);
+  sim.Up({6, 6}, 0);
+  RunFrame();
+  ASSERT_EQ(Input::Current().TouchCount(), 1);
+  EXPECT_EQ(Input::Current().GetTouch(0).Phase, TouchPhase::Stationary);
+  sim.Up({1, 1}, 2);
+  RunFrame();
+  RunFrame();
+  EXPECT_EQ(Input::Current().TouchCount(), 0);
+  sim.Down({3, 3}, 1);
+  RunFrame();
+  ASSERT_EQ(Input::Current().TouchCount(), 1);
+  EXPECT_EQ(Input::Current().GetTouch(0).FingerId, 1);
+  // Switched back on, a second finger is listed again.
+  Input::Current().SetMultiTouchEnabled(true);
+  sim.Down({4, 4}, 0);
+  RunFrame();
+  EXPECT_EQ(Input::Current().TouchCount(), 2);
+}
+
 }  // namespace
