@@ -40,6 +40,16 @@ void Fill(engine::RectTransform& rt, float inset = 0) {
   rt.SizeDelta = {-2 * inset, -2 * inset};
 }
 
+// Stretches `rt` across its parent between the heights `bottom` and `top` (shares of the
+// parent's height), 30 pixels in from either side.
+void Band(engine::RectTransform& rt, float bottom, float top) {
+  rt.AnchorMin = {0, bottom};
+  rt.AnchorMax = {1, top};
+  rt.Pivot = {0.5f, 0.5f};
+  rt.AnchoredPosition = {0, 0};
+  rt.SizeDelta = {-60, 0};
+}
+
 engine::Text* AddText(engine::SceneObject& o, std::string text, float size,
                       engine::TextAnchor alignment) {
   auto* t = o.AddComponent<engine::Text>();
@@ -81,22 +91,25 @@ void AdCanvasSurface::ShowFullscreenPanel(const sdk::FullscreenAdPanel& panel, P
   root->AddComponent<engine::UiImage>()->SetColor({0.08f, 0.09f, 0.12f, 1});
   _panel = root;
 
-  engine::SceneObject* label = MakeRect("Label", root);
-  auto* labelRect = label->GetComponent<engine::RectTransform>();
-  Fill(*labelRect, 60);
-  AddText(
-      *label,
-      fmt::format("Test Ad\n{}\n\n{}\n{}", FormatName(panel.Format), panel.AdUnitId, panel.Network),
-      56, engine::TextAnchor::MiddleCenter)
+  // The panel is in window pixels (no scaler): a title, the ad's unit and network in small
+  // print, and the countdown or the end message low down, each in a band of its own so a
+  // long ad unit id or message never runs into its neighbours.
+  engine::SceneObject* title = MakeRect("Title", root);
+  Band(*title->GetComponent<engine::RectTransform>(), 0.62f, 0.80f);
+  AddText(*title, fmt::format("Test Ad\n{}", FormatName(panel.Format)), 44,
+          engine::TextAnchor::MiddleCenter)
       ->SetColor(engine::Color::White());
 
+  engine::SceneObject* details = MakeRect("Details", root);
+  Band(*details->GetComponent<engine::RectTransform>(), 0.42f, 0.60f);
+  AddText(*details, fmt::format("{}\n{}", panel.AdUnitId, panel.Network), 20,
+          engine::TextAnchor::MiddleCenter)
+      ->SetColor({0.75f, 0.78f, 0.85f, 1});
+
   engine::SceneObject* countdown = MakeRect("Countdown", root);
-  auto* countdownRect = countdown->GetComponent<engine::RectTransform>();
-  countdownRect->AnchorMin = countdownRect->AnchorMax = {0.5f, 0};
-  countdownRect->Pivot = {0.5f, 0};
-  countdownRect->AnchoredPosition = {0, 120};
-  countdownRect->SizeDelta = {900, 120};
-  _countdown = AddText(*countdown, "", 64, engine::TextAnchor::MiddleCenter);
+  Band(*countdown->GetComponent<engine::RectTransform>(), 0.12f, 0.34f);
+  _countdown = AddText(*countdown, "", 40, engine::TextAnchor::MiddleCenter);
+  _rewarded = panel.Format == sdk::AdFormat::Rewarded;
 
   engine::SceneObject* close = MakeRect("Close", root);
   auto* closeRect = close->GetComponent<engine::RectTransform>();
@@ -124,9 +137,11 @@ void AdCanvasSurface::Update() {
       if (_hooks.CountdownEnded) _hooks.CountdownEnded();
     }
   }
-  countdown->SetText(_countdownEnded
-                         ? "Reward earned. Close the ad to go on."
-                         : fmt::format("{}", static_cast<int>(std::ceil(_secondsLeft))));
+  if (!_countdownEnded)
+    countdown->SetText(fmt::format("{}", static_cast<int>(std::ceil(_secondsLeft))));
+  else
+    countdown->SetText(_rewarded ? "Reward earned.\nClose the ad to go on."
+                                 : "Close the ad to go on.");
 }
 
 void AdCanvasSurface::ClosePanel() {

@@ -64,6 +64,8 @@ class AdCanvasSurface : public engine::Component, public sdk::IAdSurface {
   bool _panelOpen = false;
   float _secondsLeft = 0;
   bool _countdownEnded = false;
+  // The panel shows a rewarded ad: its end message says the reward was earned.
+  bool _rewarded = false;
   std::map<uint64_t, engine::SceneRef<engine::SceneObject>> _banners;
 };
 

@@ -26,6 +26,16 @@ class LevelProgramTest : public ::testing::Test {
     folder = pattern;
     if (const char* was = std::getenv("XDG_DATA_HOME")) savedDataHome = was;
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    InstantAds();
+  }
+
+  // The ad network answers at once and its ads last no time: boot shows the app-open ad
+  // and goes on within frames (the network keeps real time, which a headless run outpaces,
+  // and nobody is there to close an ad), so a script's timings are the game's own.
+  void InstantAds() const {
+    std::filesystem::create_directories(folder / "velmoth");
+    std::ofstream(folder / "velmoth" / "sdk_settings.json")
+        << R"({"mobile_ads": {"initialize_after_ms": 0, "load_latency_ms": 0, "show_duration_ms": 0, "paid_after_ms": 0}})";
   }
   ~LevelProgramTest() override {
     if (savedDataHome)
@@ -114,12 +124,43 @@ TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile
   EXPECT_NE(next.find("After 180 frames, home: level 3,"), std::string::npos) << next;
 }
 
+TEST_F(LevelProgramTest, BootShowsTheAppOpenAdOfTheAdNetworkBeforePlayStarts) {
+  // Ads fill. Headless, nobody taps the close button, so the ad plays out on the network's
+  // own timer, then the boot goes on into play. The network keeps real time and a headless
+  // run outpaces it, so here it answers at once and its ad lasts no time.
+  std::filesystem::create_directories(folder / "velmoth");
+  std::ofstream(folder / "velmoth" / "sdk_settings.json")
+      << R"({"firebase_app": {"ready_after_ms": 0}, "advertising_id": {"answer_after_ms": 0},
+             "facebook": {"init_after_ms": 0},
+             "mobile_ads": {"initialize_after_ms": 0, "load_latency_ms": 0,
+                            "show_duration_ms": 0, "paid_after_ms": 0}})";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--headless", "--level", "2", "--frames", "1200"}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("level 2:"), std::string::npos) << out;
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"events"}), 0);
+  const std::string table = testing::internal::GetCapturedStdout();
+  std::vector<size_t> at;
+  for (const char* row : {"mobile_ads           initialize", "mobile_ads           show",
+                          "event bi_ad_impression", "event game_start"}) {
+    SCOPED_TRACE(row);
+    at.push_back(table.find(row));
+    ASSERT_NE(at.back(), std::string::npos) << table;
+  }
+  EXPECT_LT(at[1], at[3]) << "the app-open ad shows before the level starts";
+  EXPECT_LT(at[2], at[3]) << "and its impression is reported";
+}
+
 TEST_F(LevelProgramTest, ARunReportsItsSessionAndPlayToTheLogThatEventsShows) {
   // Answers come at once, so a short run sees them; everything else as the game ships.
   std::filesystem::create_directories(folder / "velmoth");
   std::ofstream(folder / "velmoth" / "sdk_settings.json")
       << R"({"firebase_app": {"ready_after_ms": 0}, "advertising_id": {"answer_after_ms": 0},
-             "facebook": {"init_after_ms": 0}})";
+             "facebook": {"init_after_ms": 0},
+             "mobile_ads": {"initialize_after_ms": 0, "load_latency_ms": 0,
+                            "show_duration_ms": 0, "paid_after_ms": 0}})";
   testing::internal::CaptureStdout();
   // Long enough for the boot and the level's start.
   EXPECT_EQ(Run({"--headless", "--level", "2", "--frames", "240"}), 0);

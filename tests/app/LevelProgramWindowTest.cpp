@@ -29,6 +29,16 @@ class LevelProgramWindowTest : public ::testing::Test {
     for (const char* name : {"XDG_DATA_HOME", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"})
       if (const char* was = std::getenv(name)) saved.push_back({name, was});
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    InstantAds();
+  }
+
+  // The ad network answers at once and its ads last no time: boot shows the app-open ad
+  // and goes on within frames (the network keeps real time, which a headless run outpaces,
+  // and nobody is there to close an ad), so a script's timings are the game's own.
+  void InstantAds() const {
+    std::filesystem::create_directories(folder / "velmoth");
+    std::ofstream(folder / "velmoth" / "sdk_settings.json")
+        << R"({"mobile_ads": {"initialize_after_ms": 0, "load_latency_ms": 0, "show_duration_ms": 0, "paid_after_ms": 0}})";
   }
   ~LevelProgramWindowTest() override {
     for (const char* name : {"XDG_DATA_HOME", "SDL_AUDIODRIVER", "SDL_DISKAUDIOFILE"})
@@ -59,14 +69,20 @@ class LevelProgramWindowTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> saved;
 };
 
+// In a window the app-open ad waits for its close button, as a player closes it.
+constexpr const char* kCloseTheAppOpenAd = R"([{"wait": 2.0}, {"down": [430, 850]},
+                                               {"wait": 0.1}, {"up": [430, 850]}])";
+
 TEST_F(LevelProgramWindowTest, APickIsHeardOnTheSoundOutput) {
   const std::filesystem::path sound = folder / "out.raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", sound.c_str(), 1);
-  // The tutorial's first object, where its fixed layout puts it in a 540 x 960 window, once
-  // the boot has faded into play.
+  // The app-open ad closed by its close button, then the tutorial's first object, where its
+  // fixed layout puts it in a 540 x 960 window, once the boot has faded into play.
   const std::filesystem::path script = folder / "pick.json";
-  std::ofstream(script) << R"([{"wait": 3.9}, {"down": [160, 668]}, {"wait": 0.1},
+  std::ofstream(script) << R"([{"wait": 2.0}, {"down": [430, 850]}, {"wait": 0.1},
+                              {"up": [430, 850]}, {"wait": 1.9},
+                              {"down": [160, 668]}, {"wait": 0.1},
                               {"up": [160, 668]}, {"wait": 2}])";
   const Outcome o = Run({"--level", "1", "--script", script.string(), "--frames", "420"});
   if (o.out.find("window (video driver") == std::string::npos)
@@ -87,7 +103,9 @@ TEST_F(LevelProgramWindowTest, APickIsHeardOnTheSoundOutput) {
 
 TEST_F(LevelProgramWindowTest, WithoutASoundDeviceTheGamePlaysOnSilently) {
   setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
-  const Outcome o = Run({"--level", "2", "--frames", "240"});
+  const std::filesystem::path script = folder / "close-ad.json";
+  std::ofstream(script) << kCloseTheAppOpenAd;
+  const Outcome o = Run({"--level", "2", "--script", script.string(), "--frames", "300"});
   if (o.out.find("window (video driver") == std::string::npos)
     GTEST_SKIP() << "no window here: " << o.err;
   EXPECT_EQ(o.code, 0);
@@ -109,10 +127,11 @@ TEST_F(LevelProgramWindowTest, AHeadlessScreenshotShowsThePlayScreenOverTheBoard
   ASSERT_TRUE(image) << image.ErrorMessage();
   ASSERT_EQ((*image)->Width(), 540);
   ASSERT_EQ((*image)->Height(), 960);
-  // The top bar, the board's floor and the holder bar, each in its own colour.
+  // The top bar, the board's floor and the booster bar, each in its own colour (the bar
+  // sits above the banner's place, drawn or not).
   const engine::Color top = (*image)->GetPixel(270, 8);
   const engine::Color board = (*image)->GetPixel(20, 400);
-  const engine::Color bar = (*image)->GetPixel(270, 940);
+  const engine::Color bar = (*image)->GetPixel(270, 880);
   auto differ = [](engine::Color a, engine::Color b) {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.2f;
   };

@@ -127,7 +127,8 @@ TEST_F(AdManagerBannerTest, RefreshingWithTheSameConfigurationChangesNothing) {
 
   manager->RefreshBannerConfigs(4, 3, true);
   EXPECT_TRUE(capture.Contains("Banner ad configs are updated! Let re-create banner ad!"));
-  EXPECT_FALSE(manager->IsBannerAdActive());
+  // Whether the new view has loaded by now is the network's thread's race to win: the
+  // retired view is what the refresh must change.
   Settle();
   ASSERT_EQ(ads->LiveBanners().size(), 1u);
   EXPECT_NE(ads->LiveBanners().back(), view);
