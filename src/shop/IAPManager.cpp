@@ -39,9 +39,9 @@ IAPManager::IAPManager(PlayerProfile& profile, IGameplayEvents& events, IAdPlace
 
 void IAPManager::LoadIAPs() {
   _items.clear();
-  _shopData = IAPTables::Load(kShopTable);
-  _offerData = IAPTables::Load(kOfferTable);
-  _piggyData = IAPTables::Load(kPiggyTable);
+  _shopData = IAPTables::Load(kShopTable, _readTable);
+  _offerData = IAPTables::Load(kOfferTable, _readTable);
+  _piggyData = IAPTables::Load(kPiggyTable, _readTable);
   OnUpdateShop();
   AddItems(_shopData, kShopTable, false);
   AddItems(_offerData, kOfferTable, false);

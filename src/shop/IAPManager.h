@@ -9,6 +9,7 @@
 
 #include "src/shop/IAPData.h"
 #include "src/shop/IAPSpriteConfig.h"
+#include "src/shop/IAPTables.h"
 #include "src/shop/IShopScreens.h"
 #include "src/shop/IStore.h"
 
@@ -49,6 +50,8 @@ class IAPManager : public IStoreEvents {
   // Loads the three tables, rewrites the free and ad entries, collects the store entries
   // and starts the store. Called when the init state is entered.
   void LoadIAPs();
+  // Where LoadIAPs reads the tables from: the text assets unless set (tests).
+  void SetTableReader(IAPTables::Reader reader) { _readTable = std::move(reader); }
   // Free and Ads entries of the shop table: each Coin value becomes the profile's free or
   // ad reward, and the entry's name "{0} Coins" with it.
   void OnUpdateShop();
@@ -125,6 +128,7 @@ class IAPManager : public IStoreEvents {
   std::vector<IAPData> _shopData, _offerData, _piggyData;
   std::map<std::string, IAPData*, std::less<>> _items;
   std::vector<IAPSpriteConfig> _iapSpriteConfigs;
+  IAPTables::Reader _readTable;
   std::optional<Awaited> _awaited;
   bool _storeReady = false;
   bool _storeStarting = false;

@@ -125,8 +125,8 @@ std::vector<IAPData> IAPTables::Parse(std::string_view table, std::string_view t
   return entries;
 }
 
-std::vector<IAPData> IAPTables::Load(std::string_view resourcePath) {
-  auto text = engine::Resources::LoadText(resourcePath);
+std::vector<IAPData> IAPTables::Load(std::string_view resourcePath, const Reader& reader) {
+  auto text = reader ? reader(resourcePath) : engine::Resources::LoadText(resourcePath);
   if (!text) {
     engine::Log::Error("[IAPManager] {} could not be loaded ({}); the table is empty", resourcePath,
                        text.ErrorMessage());

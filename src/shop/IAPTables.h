@@ -1,7 +1,11 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/Result.h"
 
 #include "src/shop/IAPData.h"
 
@@ -16,8 +20,11 @@ namespace Game {
 class IAPTables {
  public:
   static std::vector<IAPData> Parse(std::string_view table, std::string_view text);
-  // Loads the text asset at `resourcePath` and parses it.
-  static std::vector<IAPData> Load(std::string_view resourcePath);
+  // Reads a table's text by resource path; the engine's text assets unless a test says else.
+  using Reader = std::function<engine::Result<std::string>(std::string_view resourcePath)>;
+  // Reads the table at `resourcePath` (with `reader`, or the text assets when empty) and
+  // parses it.
+  static std::vector<IAPData> Load(std::string_view resourcePath, const Reader& reader = {});
 };
 
 }  // namespace Game
