@@ -22,23 +22,31 @@ TEST(IAPTablesTest, AnEntryThatDoesNotReadIsLoggedByTableAndEntryAndLeftOut) {
     const char* logged;
   };
   const Row rows[] = {
-      {"resource twice", R"({"Name":"Bad","TypePurchase":"USD","BundleID":"b","ResourceIDs":["Coin","Coin"],"Values":[1,2]})",
+      {"resource twice",
+       R"({"Name":"Bad","TypePurchase":"USD","BundleID":"b","ResourceIDs":["Coin","Coin"],"Values":[1,2]})",
        "names the resource Coin twice"},
-      {"unknown resource name", R"({"Name":"Bad","TypePurchase":"USD","BundleID":"b","ResourceIDs":["Gems"],"Values":[1]})",
+      {"unknown resource name",
+       R"({"Name":"Bad","TypePurchase":"USD","BundleID":"b","ResourceIDs":["Gems"],"Values":[1]})",
        "resource \"Gems\" is not one of None, Coin, Hint, Time, Undo"},
-      {"unknown resource number", R"({"Name":"Bad","TypePurchase":"USD","BundleID":"b","ResourceIDs":[7],"Values":[1]})",
+      {"unknown resource number",
+       R"({"Name":"Bad","TypePurchase":"USD","BundleID":"b","ResourceIDs":[7],"Values":[1]})",
        "resource 7 is not one of"},
-      {"unknown purchase type", R"({"Name":"Bad","TypePurchase":"Gold","BundleID":"b","ResourceIDs":[],"Values":[]})",
+      {"unknown purchase type",
+       R"({"Name":"Bad","TypePurchase":"Gold","BundleID":"b","ResourceIDs":[],"Values":[]})",
        "TypePurchase \"Gold\" is not one of Free, Coin, Ads, USD"},
       {"purchase type number", R"({"Name":"Bad","TypePurchase":4,"ResourceIDs":[],"Values":[]})",
        "TypePurchase 4 is not one of"},
-      {"bundle type 2", R"({"Name":"Bad","TypePurchase":0,"TypeBundle":2,"ResourceIDs":[],"Values":[]})",
+      {"bundle type 2",
+       R"({"Name":"Bad","TypePurchase":0,"TypeBundle":2,"ResourceIDs":[],"Values":[]})",
        "TypeBundle 2 is not one of Normal, Bundle, Offer"},
-      {"values short", R"({"Name":"Bad","TypePurchase":"Free","ResourceIDs":["Coin","Hint"],"Values":[1]})",
+      {"values short",
+       R"({"Name":"Bad","TypePurchase":"Free","ResourceIDs":["Coin","Hint"],"Values":[1]})",
        "has 2 ResourceIDs but 1 Values"},
-      {"negative value", R"({"Name":"Bad","TypePurchase":"Free","ResourceIDs":["Coin"],"Values":[-5]})",
+      {"negative value",
+       R"({"Name":"Bad","TypePurchase":"Free","ResourceIDs":["Coin"],"Values":[-5]})",
        "is not a whole number from 0"},
-      {"store entry without id", R"({"Name":"Bad","TypePurchase":"USD","ResourceIDs":["Coin"],"Values":[5]})",
+      {"store entry without id",
+       R"({"Name":"Bad","TypePurchase":"USD","ResourceIDs":["Coin"],"Values":[5]})",
        "has no BundleID"},
       {"name not text", R"({"Name":5,"TypePurchase":"Free","ResourceIDs":[],"Values":[]})",
        "Name is not a text"},
@@ -49,8 +57,8 @@ TEST(IAPTablesTest, AnEntryThatDoesNotReadIsLoggedByTableAndEntryAndLeftOut) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     engine::LogCapture log;
-    auto entries = Game::IAPTables::Parse(
-        "Data/shop_data", "[" + good + "," + row.entry + "," + good + "]");
+    auto entries =
+        Game::IAPTables::Parse("Data/shop_data", "[" + good + "," + row.entry + "," + good + "]");
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].Name, "Good");
     EXPECT_EQ(entries[1].Name, "Good");
@@ -72,7 +80,8 @@ TEST(IAPTablesTest, NamesAndNumbersBothRead) {
   EXPECT_EQ(e.Order, 4);
   EXPECT_EQ(e.TypePurchase, PurchaseType::USD);
   EXPECT_EQ(e.TypeBundle, Game::BunbleType::Offer);
-  EXPECT_EQ(e.ResourceIDs, (std::vector<ResourceID>{ResourceID::Hint, ResourceID::Time, ResourceID::Undo}));
+  EXPECT_EQ(e.ResourceIDs,
+            (std::vector<ResourceID>{ResourceID::Hint, ResourceID::Time, ResourceID::Undo}));
   EXPECT_EQ(e.Values, (std::vector<int32_t>{1, 2, 3}));
   EXPECT_EQ(e.ExpireDate, "01/31/2027 23:59:59");
 }
@@ -96,8 +105,9 @@ TEST_F(IAPTablesLoadTest, OurOwnTablesLoadWithoutAnErrorAndHoldEveryKindOfEntry)
   EXPECT_EQ(count(PurchaseType::Free), 1);
   EXPECT_EQ(count(PurchaseType::Ads), 1);
   EXPECT_GE(count(PurchaseType::USD), 5);
-  EXPECT_TRUE(std::any_of(shop->ShopData().begin(), shop->ShopData().end(),
-                          [](const IAPData& e) { return e.TypeBundle == Game::BunbleType::Bundle; }));
+  EXPECT_TRUE(std::any_of(shop->ShopData().begin(), shop->ShopData().end(), [](const IAPData& e) {
+    return e.TypeBundle == Game::BunbleType::Bundle;
+  }));
   ASSERT_FALSE(shop->OfferData().empty());
   for (const IAPData& offer : shop->OfferData()) {
     EXPECT_FALSE(offer.ExpireDate.empty()) << offer.Name;
@@ -123,8 +133,9 @@ TEST_F(IAPTablesLoadTest, ARepeatedBundleIdOrAMissingTableLeavesTheRestOfTheShop
   auto errors = log.Errors();
   ASSERT_EQ(errors.size(), 2u);
   EXPECT_NE(errors[0].find("Data/offer_data could not be loaded"), std::string::npos) << errors[0];
-  EXPECT_NE(errors[1].find("Data/piggy_data entry 0 (\"Piggy\") repeats the BundleID \"test.coins\""),
-            std::string::npos)
+  EXPECT_NE(
+      errors[1].find("Data/piggy_data entry 0 (\"Piggy\") repeats the BundleID \"test.coins\""),
+      std::string::npos)
       << errors[1];
   EXPECT_TRUE(shop->OfferData().empty());
   ASSERT_EQ(shop->PiggyData().size(), 1u);
