@@ -16,8 +16,9 @@ namespace Game {
 // thread; every notice is handed to the main thread through `runOnMainThread` (the host's
 // RunOnMainThread) and reaches the shop there. Reports are answered Pending: the shop
 // confirms each purchase only after its grant is saved. Notices still queued when the bridge
-// is destroyed are dropped. Made and destroyed on the main thread; the stand-in must
-// outlive it, or be destroyed first.
+// is destroyed are dropped. Made and destroyed on the main thread. The stand-in calls the
+// bridge from its worker until the stand-in is destroyed, so the owner destroys the stand-in
+// first (its worker is joined), then the bridge.
 class PlatformStoreBridge : public IStore, private sdk::IStoreListener {
  public:
   using MainThreadRunner = std::function<void(std::function<void()>)>;
