@@ -16,7 +16,54 @@ namespace Game {
 
 void PlayerProfile::WriteInt(std::string_view key, int value) {
   _prefs.SetInt(key, value);
-  _prefs.SaveOrKeepPending();
+  SaveNow();
+}
+
+void PlayerProfile::SaveNow() {
+  if (_saveBatches == 0) _prefs.SaveOrKeepPending();
+}
+
+void PlayerProfile::BeginSaveBatch() {
+  ++_saveBatches;
+}
+
+void PlayerProfile::EndSaveBatch() {
+  if (_saveBatches > 0 && --_saveBatches == 0) _prefs.SaveOrKeepPending();
+}
+
+std::vector<std::string> PlayerProfile::GrantedTransactions() const {
+  std::vector<std::string> ids;
+  const std::string text = _prefs.GetString(KEY_GRANTED_TRANSACTIONS, "");
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) ids.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return ids;
+}
+
+bool PlayerProfile::HasGrantedTransaction(std::string_view transactionId) const {
+  const auto ids = GrantedTransactions();
+  return std::find(ids.begin(), ids.end(), transactionId) != ids.end();
+}
+
+void PlayerProfile::AddGrantedTransaction(std::string_view transactionId) {
+  if (transactionId.empty() || transactionId.find('\n') != std::string_view::npos ||
+      HasGrantedTransaction(transactionId))
+    return;
+  auto ids = GrantedTransactions();
+  ids.emplace_back(transactionId);
+  if (ids.size() > kGrantedTransactionsKept)
+    ids.erase(ids.begin(), ids.end() - kGrantedTransactionsKept);
+  std::string text;
+  for (const std::string& id : ids) {
+    if (!text.empty()) text += '\n';
+    text += id;
+  }
+  _prefs.SetString(KEY_GRANTED_TRANSACTIONS, text);
+  SaveNow();
 }
 
 int PlayerProfile::CurrentLevel() const {
@@ -68,7 +115,7 @@ engine::Result<engine::TimePoint> PlayerProfile::TimeReceiveFreeReward() const {
 }
 void PlayerProfile::SetTimeReceiveFreeReward(engine::TimePoint moment) {
   _prefs.SetString(KEY_TIME_RECEIVE_FREE_REWARD, DateText::Format(moment));
-  _prefs.SaveOrKeepPending();
+  SaveNow();
 }
 
 int PlayerProfile::GetCountBooster(ResourceID type) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,6 +48,12 @@ class PlayerProfile {
   static constexpr std::string_view KEY_REWARD_WATCH_AD = "REWARD_WATCH_AD";
   static constexpr std::string_view KEY_REWARD_FREE = "REWARD_FREE";
   static constexpr std::string_view KEY_REWARD_LEVEL_COMPLETE = "REWARD_LEVEL_COMPLETE";
+  // The store transactions whose purchase was granted, one identifier a line, newest last.
+  static constexpr std::string_view KEY_GRANTED_TRANSACTIONS = "IAP_GRANTED_TRANSACTIONS";
+  // The store re-delivers only purchases it has not been told are complete, which happens
+  // right after their grant, so only the latest identifiers are needed to turn away a late
+  // duplicate; the list stops growing at this many.
+  static constexpr size_t kGrantedTransactionsKept = 256;
 
   PlayerProfile(engine::Preferences& prefs, const ResourceConfigs& configs)
       : _prefs(prefs), _configs(configs) {}
@@ -97,6 +105,20 @@ class PlayerProfile {
   int GetRewardLevelComplete() const;  // every fifth level: C::RewardConfigs::CoinCompleteLevel
   void SetRewardLevelComplete(int amount);
 
+  // Whether the store transaction `transactionId` was granted; the shop records each grant
+  // in the same save as the resources it gave, so a purchase reported again (a duplicate, or
+  // a re-delivery after a crash) is recognised.
+  bool HasGrantedTransaction(std::string_view transactionId) const;
+  // Records `transactionId` as granted (saved, unless a save batch is open); an empty id or
+  // one already kept is ignored.
+  void AddGrantedTransaction(std::string_view transactionId);
+  std::vector<std::string> GrantedTransactions() const;
+  // Between BeginSaveBatch and the matching EndSaveBatch, writes stay in memory; the last
+  // EndSaveBatch saves them in one transaction, so a group of writes (a purchase's grant
+  // and its transaction id) reaches the disk whole or not at all. Batches nest.
+  void BeginSaveBatch();
+  void EndSaveBatch();
+
   // Adds `listener` at the end unless it is registered already; null is ignored. The
   // listener must be removed before it dies.
   void RegisterProfileListener(IProfileListener* listener);
@@ -111,12 +133,14 @@ class PlayerProfile {
 
  private:
   void WriteInt(std::string_view key, int value);
+  void SaveNow();
   template <class Call>
   void Broadcast(const Call& call);
 
   engine::Preferences& _prefs;
   const ResourceConfigs& _configs;
   std::vector<IProfileListener*> _profileListeners;
+  int _saveBatches = 0;
 };
 
 }  // namespace Game
