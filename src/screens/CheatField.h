@@ -37,8 +37,6 @@ class CheatField : public engine::Component {
   // An edit ended with `typed` in the field: the field holds it and OnEndEdit hears it.
   void EndEdit(std::string typed);
 
-  engine::InputField* Input() const { return _input; }
-
   std::function<void(const std::string&)> OnEndEdit;
   // Typing the input turned away, with the words the screen shows for it.
   std::function<void(const std::string& why)> OnRefused;
