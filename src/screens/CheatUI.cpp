@@ -36,6 +36,9 @@ void CheatUI::Setup() {
                         {ResourceID::Time, _inputTime},
                         {ResourceID::Undo, _inputUndo}};
   Refuse("");
+  // Typing a field turns away says why on the red line at once; the edit goes on.
+  for (CheatField* field : {_inputLevel, _inputCoin, _inputHint, _inputTime, _inputUndo})
+    if (field) field->OnRefused = [this](const std::string& why) { Refuse(why); };
   PlayerProfile* profile = Profile();
   if (!profile) return;
   if (_inputLevel) {

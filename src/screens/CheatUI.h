@@ -21,8 +21,10 @@ class PlayerProfile;
 // fields with the stored values. At the end of an edit the field's text must be a 32-bit
 // integer (CheatNumber) and a level at least 1: then it is stored (coins and boosters
 // broadcast to the profile's listeners); otherwise nothing changes and the refusal text
-// says why. Either way the field shows the stored value again. Close closes; when the hide
-// ends the screen is released. Made when shown, destroyed when released; main thread only.
+// says why. Either way the field shows the stored value again. While the player types, a
+// character or length the field turns away puts its reason on the refusal line too.
+// Close closes; when the hide ends the screen is released. Made when shown, destroyed when
+// released; main thread only.
 class CheatUI : public Velmoth::Common::UI::UIController {
   VELMOTH_COMPONENT(CheatUI)
  public:

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "engine/camera/Camera.h"
+#include "engine/canvas/InputField.h"
 #include "engine/gfx/Image.h"
+#include "engine/input/TextInput.h"
 #include "engine/scene/Layers.h"
 #include "src/screens/CheatField.h"
 #include "src/screens/CheatNumber.h"
@@ -183,6 +185,63 @@ TEST_F(ScreenPicturesTest, TheCheatScreenShowsItsFields) {
                             {"dim", 20, 300, 0.19f, 0.28f, 0.37f},
                             {"level field", 420, 655, 0.24f, 0.16f, 0.33f},
                         });
+}
+
+// A finger on the coin field, "42" typed and a letter turned away: the field shows the
+// typed text with the caret after it and the red line says why. The caret is drawn: the box
+// holds more light pixels while it shows than in the hidden half of its blink.
+TEST_F(ScreenPicturesTest, TheCheatScreenShowsAFocusedFieldWithItsCaret) {
+  auto* screen = manager->ShowUIOnTop<Game::CheatUI>(Game::CheatUI::Name);
+  ASSERT_NE(screen, nullptr);
+  profile->SetCoin(300);
+  // The widest numbers a field holds, for the eye: they fit their boxes.
+  profile->SetCurrentLevel(2147483647);
+  profile->SetCountBooster(Game::ResourceID::Undo, -2147483647 - 1);
+  screen->Setup();
+  RunFrames(30);  // past the show animation
+  Tap(screen, "Panel/Fields/Coin/Box");
+  engine::TextInput& keys = world.System<engine::TextInput>();
+  for (const char* key : {"", "", "", "4", "2", "a"}) {
+    if (*key)
+      keys.PushText(key);
+    else
+      keys.PushBackspace();
+    RunFrame();
+  }
+  auto* input = Find(screen, "Panel/Fields/Coin/Box")->GetComponent<engine::InputField>();
+  ASSERT_NE(input, nullptr);
+  ASSERT_TRUE(input->IsFocused());
+  auto withCaret = RenderFrame();
+  ASSERT_NE(withCaret, nullptr);
+  EXPECT_TRUE(input->CaretVisible());
+  std::printf("cheat focused: %s\n", SaveScreenshot(*withCaret, "velmoth_cheat_focused").c_str());
+  EXPECT_EQ(TextAt(screen, "Panel/Fields/Coin/Box/Value"), "42|");
+  EXPECT_EQ(TextAt(screen, "Panel/Refusal"), Game::CheatNumber::NotANumber);
+  RunFrames(36);  // into the hidden half of the blink
+  auto withoutCaret = RenderFrame();
+  ASSERT_NE(withoutCaret, nullptr);
+  EXPECT_FALSE(input->CaretVisible());
+  // The coin box: 400 x 120 canvas units, half that in pixels, around (350, 575).
+  auto lightPixels = [&](const engine::Image& picture) {
+    int n = 0;
+    for (float x = 252; x < 448; x += 1)
+      for (float y = 547; y < 603; y += 1) {
+        engine::Color c = At(picture, x, y);
+        if (c.r > 0.8f && c.g > 0.8f && c.b > 0.8f) ++n;
+      }
+    return n;
+  };
+  const int shown = lightPixels(*withCaret);
+  const int hidden = lightPixels(*withoutCaret);
+  EXPECT_GT(hidden, 20) << "the digits are drawn";
+  EXPECT_GT(shown, hidden + 10) << "the caret adds a bar of light pixels";
+  ExpectSpots(*withCaret, {
+                              {"dim", 20, 300, 0.19f, 0.28f, 0.37f},
+                              {"coin box, right of the text", 420, 575, 0.24f, 0.16f, 0.33f},
+                          });
+  keys.PushSubmit();
+  RunFrame();
+  EXPECT_EQ(profile->Coin(), 42);
 }
 
 TEST_F(ScreenPicturesTest, TheLoadingScreenCoversEverything) {
