@@ -77,13 +77,17 @@ int Host::DueSteps() {
     _owed += std::max(now - _last, Duration::zero());
   }
   _last = now;
-  // A frame of a low target rate holds several steps; the clamp allows those plus the
-  // hitch allowance of a frame of one step.
+  // A frame of a low target rate holds several steps; the pass catches up those plus the
+  // allowance of a frame of one step (a slow display, a late vsync).
   const int64_t stepsPerFrame = (FramePeriod() + step - Duration(1)) / step;
-  const int64_t maxSteps = std::max(_options.MaxStepsPerFrame, 1) + stepsPerFrame - 1;
-  const int64_t due = std::min<int64_t>(_owed / step, maxSteps);
+  const int64_t catchUp = std::max(_options.MaxStepsPerFrame, 1) + stepsPerFrame - 1;
+  int64_t due = _owed / step;
+  // More than that is a stall (a dragged window, a breakpoint, a busy machine): the pass
+  // runs one step and the time is dropped, so the game never fast-forwards after it and a
+  // slow step can never make the next pass owe more steps than the last.
+  if (due > catchUp) due = 1;
   _owed -= due * step;
-  // Time the clamp left over is dropped, keeping only the part of a step already begun.
+  // Only the part of a step already begun is kept.
   if (_owed >= step) _owed %= step;
   return static_cast<int>(due);
 }
