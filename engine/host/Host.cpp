@@ -123,6 +123,14 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
 
   _window->PumpEvents(_world);
   if (_world.QuitRequested()) return false;
+  if (_window->Minimized()) {
+    // A minimised window is the desktop's background: the world (and with it the level's
+    // countdown) stands still until it is shown again, and the time spent hidden is never
+    // caught up: the pass after the restore starts the pacing afresh with one step.
+    _started = false;
+    _clock->Sleep(kMinimizedWait);
+    return true;
+  }
   const int due = DueSteps();
   bool carryOn = true;
   int ran = 0;
@@ -140,17 +148,13 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
   // back buffer nothing was drawn into.
   if (ran > 0) _window->Present();
   if (!carryOn || _world.QuitRequested()) return carryOn;
-  if (_window->Minimized()) {
-    _clock->Sleep(kMinimizedWait);
-  } else {
-    // Sleep until the next pass is due: nothing when the present waited for a vsync at the
-    // target rate, most of the frame when it came back at once (vsync off, unavailable or
-    // ignored) or the display is faster. Passes are due on a fixed grid from the first one,
-    // so a late pass does not push the later ones back; at one frame per step the grid is
-    // the steps' own.
-    const Duration untilDue = NextPassDue() - _clock->Now();
-    if (untilDue > Duration::zero()) _clock->Sleep(untilDue);
-  }
+  // Sleep until the next pass is due: nothing when the present waited for a vsync at the
+  // target rate, most of the frame when it came back at once (vsync off, unavailable or
+  // ignored) or the display is faster. Passes are due on a fixed grid from the first one,
+  // so a late pass does not push the later ones back; at one frame per step the grid is
+  // the steps' own.
+  const Duration untilDue = NextPassDue() - _clock->Now();
+  if (untilDue > Duration::zero()) _clock->Sleep(untilDue);
   return true;
 }
 

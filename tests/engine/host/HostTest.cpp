@@ -59,7 +59,11 @@ class FakeWindow : public engine::HostWindow {
     if (Clock && VsyncPeriod > Duration::zero())
       Clock->Time = (Clock->Time / VsyncPeriod + 1) * VsyncPeriod;
   }
-  bool Minimized() const override { return IsMinimized; }
+  bool Minimized() const override {
+    const int pump = static_cast<int>(Pumps.size());
+    return IsMinimized || (MinimizeAtPump > 0 && pump >= MinimizeAtPump &&
+                           (RestoreAtPump == 0 || pump < RestoreAtPump));
+  }
 
   std::vector<uint64_t> Pumps;
   std::vector<double> PumpGameTimes;  // the world's game time at each pump
@@ -71,6 +75,8 @@ class FakeWindow : public engine::HostWindow {
   Duration Stall{};
   int QuitAtPump = 0;  // 1-based pump that asks to quit; 0: never
   bool IsMinimized = false;
+  int MinimizeAtPump = 0;  // 1-based pump from which the window is minimised; 0: never
+  int RestoreAtPump = 0;   // 1-based pump from which it shows again; 0: never
 };
 
 Duration Hz(double rate) {
@@ -178,20 +184,17 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
   struct Row {
     const char* name;
     Duration vsync;  // zero: no vsync
-    bool minimized;
-    double steps;  // in one second, give or take `stepSlack`
+    double steps;    // in one second, give or take `stepSlack`
     double stepSlack;
     int presents;               // in one second, give or take one
     double sleptMin, sleptMax;  // seconds of the host's own sleeps in that second
   };
   const Row rows[] = {
-      {"vsync at 60 Hz paces the loop alone", Hz(60), false, 60, 1, 60, 0.0, 0.002},
+      {"vsync at 60 Hz paces the loop alone", Hz(60), 60, 1, 60, 0.0, 0.002},
       // The present waits for the display's next vsync; the sleep takes the rest of the step.
-      {"a 144 Hz display still gets 60 steps", Hz(144), false, 60, 1, 60, 0.7, 0.8},
-      {"a 30 Hz display runs two steps a frame", Hz(30), false, 60, 1, 30, 0.0, 0.002},
-      {"without vsync the loop sleeps to hold 60", Duration::zero(), false, 60, 1, 60, 0.99, 1.01},
-      // Passes 50 ms apart: the last pass before the second ends at 0.95 s.
-      {"a minimised window waits 50 ms a pass", Duration::zero(), true, 58, 1, 20, 0.99, 1.01},
+      {"a 144 Hz display still gets 60 steps", Hz(144), 60, 1, 60, 0.7, 0.8},
+      {"a 30 Hz display runs two steps a frame", Hz(30), 60, 1, 30, 0.0, 0.002},
+      {"without vsync the loop sleeps to hold 60", Duration::zero(), 60, 1, 60, 0.99, 1.01},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -200,7 +203,6 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
     FakeWindow window;
     window.Clock = &clock;
     window.VsyncPeriod = row.vsync;
-    window.IsMinimized = row.minimized;
     HostOptions options;
     options.Clock = &clock;
     Host windowed(w, window, options);
@@ -212,10 +214,72 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
     const double slept = std::chrono::duration<double>(clock.Slept()).count();
     EXPECT_GE(slept, row.sleptMin);
     EXPECT_LE(slept, row.sleptMax);
-    if (!row.minimized) {
-      for (Duration d : clock.Sleeps)
-        EXPECT_LE(d, Hz(60) + std::chrono::microseconds(1)) << "a sleep longer than a step";
-    }
+    for (Duration d : clock.Sleeps)
+      EXPECT_LE(d, Hz(60) + std::chrono::microseconds(1)) << "a sleep longer than a step";
+  }
+}
+
+// A minimised window is the desktop's background: the loop waits 50 ms a pass, handing on
+// the window's events, and the world (so the level's countdown) does not move.
+TEST_F(HostTest, AMinimisedWindowWaitsAndTheWorldStandsStill) {
+  engine::World w;
+  SimulatedClock clock;
+  FakeWindow window;
+  window.FrameCount = &w.GetTime().FrameCount;
+  window.Clock = &clock;
+  window.IsMinimized = true;
+  window.QuitAtPump = 21;
+  HostOptions options;
+  options.Clock = &clock;
+  Host windowed(w, window, options);
+  windowed.Run([](float) { return true; });
+  EXPECT_EQ(window.Pumps.size(), 21u);
+  EXPECT_EQ(windowed.FramesRun(), 0u);
+  EXPECT_EQ(w.GetTime().Time, 0.0);
+  EXPECT_TRUE(window.Presents.empty()) << "nothing was drawn to show";
+  ASSERT_EQ(clock.Sleeps.size(), 20u);
+  for (Duration d : clock.Sleeps) EXPECT_EQ(d, std::chrono::milliseconds(50));
+}
+
+// However long the window stays minimised, game time stops while it is and the pass that
+// shows it again runs one step: the hidden time is never caught up.
+TEST_F(HostTest, GameTimeStopsWhileMinimisedAndTheRestoreDoesNotCatchUp) {
+  struct Row {
+    const char* name;
+    Duration vsync;    // zero: no vsync
+    int hiddenPasses;  // 50 ms each
+  };
+  const Row rows[] = {
+      {"a fifth of a second, vsync at 60 Hz", Hz(60), 4},
+      {"a minute, vsync at 60 Hz", Hz(60), 1200},
+      {"five seconds, vsync off", Duration::zero(), 100},
+      {"five seconds, 144 Hz", Hz(144), 100},
+  };
+  const double step = 1.0 / 60;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &w.GetTime().FrameCount;
+    window.Clock = &clock;
+    window.VsyncPeriod = row.vsync;
+    window.MinimizeAtPump = 11;
+    window.RestoreAtPump = 11 + row.hiddenPasses;
+    window.QuitAtPump = window.RestoreAtPump + 20;
+    HostOptions options;
+    options.Clock = &clock;
+    Host windowed(w, window, options);
+    windowed.Run([](float) { return true; });
+    const std::vector<double>& t = window.PumpGameTimes;
+    ASSERT_EQ(t.size(), static_cast<size_t>(window.QuitAtPump));
+    const size_t restore = static_cast<size_t>(window.RestoreAtPump - 1);
+    // Ten shown passes of a step, then nothing until the restore.
+    EXPECT_NEAR(t[10], 10 * step, 1e-6);
+    EXPECT_EQ(t[restore], t[10]) << "game time while minimised";
+    for (size_t i = restore + 1; i < t.size(); ++i)
+      EXPECT_NEAR(t[i] - t[i - 1], step, 1e-6) << "pass " << i;
+    EXPECT_EQ(window.Presents.size(), 10u + 20u);
   }
 }
 
