@@ -77,13 +77,17 @@ int Host::DueSteps() {
     _owed += std::max(now - _last, Duration::zero());
   }
   _last = now;
-  // A frame of a low target rate holds several steps; the clamp allows those plus the
-  // hitch allowance of a frame of one step.
+  // A frame of a low target rate holds several steps; the pass catches up those plus the
+  // allowance of a frame of one step (a slow display, a late vsync).
   const int64_t stepsPerFrame = (FramePeriod() + step - Duration(1)) / step;
-  const int64_t maxSteps = std::max(_options.MaxStepsPerFrame, 1) + stepsPerFrame - 1;
-  const int64_t due = std::min<int64_t>(_owed / step, maxSteps);
+  const int64_t catchUp = std::max(_options.MaxStepsPerFrame, 1) + stepsPerFrame - 1;
+  int64_t due = _owed / step;
+  // More than that is a stall (a dragged window, a breakpoint, a busy machine): the pass
+  // runs one step and the time is dropped, so the game never fast-forwards after it and a
+  // slow step can never make the next pass owe more steps than the last.
+  if (due > catchUp) due = 1;
   _owed -= due * step;
-  // Time the clamp left over is dropped, keeping only the part of a step already begun.
+  // Only the part of a step already begun is kept.
   if (_owed >= step) _owed %= step;
   return static_cast<int>(due);
 }
@@ -119,6 +123,14 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
 
   _window->PumpEvents(_world);
   if (_world.QuitRequested()) return false;
+  if (_window->Minimized()) {
+    // A minimised window is the desktop's background: the world (and with it the level's
+    // countdown) stands still until it is shown again, and the time spent hidden is never
+    // caught up: the pass after the restore starts the pacing afresh with one step.
+    _started = false;
+    _clock->Sleep(kMinimizedWait);
+    return true;
+  }
   const int due = DueSteps();
   bool carryOn = true;
   int ran = 0;
@@ -136,17 +148,13 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
   // back buffer nothing was drawn into.
   if (ran > 0) _window->Present();
   if (!carryOn || _world.QuitRequested()) return carryOn;
-  if (_window->Minimized()) {
-    _clock->Sleep(kMinimizedWait);
-  } else {
-    // Sleep until the next pass is due: nothing when the present waited for a vsync at the
-    // target rate, most of the frame when it came back at once (vsync off, unavailable or
-    // ignored) or the display is faster. Passes are due on a fixed grid from the first one,
-    // so a late pass does not push the later ones back; at one frame per step the grid is
-    // the steps' own.
-    const Duration untilDue = NextPassDue() - _clock->Now();
-    if (untilDue > Duration::zero()) _clock->Sleep(untilDue);
-  }
+  // Sleep until the next pass is due: nothing when the present waited for a vsync at the
+  // target rate, most of the frame when it came back at once (vsync off, unavailable or
+  // ignored) or the display is faster. Passes are due on a fixed grid from the first one,
+  // so a late pass does not push the later ones back; at one frame per step the grid is
+  // the steps' own.
+  const Duration untilDue = NextPassDue() - _clock->Now();
+  if (untilDue > Duration::zero()) _clock->Sleep(untilDue);
   return true;
 }
 

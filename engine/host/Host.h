@@ -16,9 +16,11 @@ struct HostOptions {
   int64_t FrameLimit = 0;
   // The fixed step the world advances by, headless and windowed.
   float FrameTime = 1.0f / 60.0f;
-  // A windowed host runs at most this many steps in one pass of its loop; real time beyond
-  // them (a stall, a breakpoint, a dragged window) is dropped rather than caught up, so the
-  // game does not fast-forward after a hitch.
+  // A windowed pass catches up at most this many steps of real time (a 30 Hz display owes
+  // two a pass, 15 Hz four), plus the extra steps of a frame of a low target frame rate. A
+  // pass that owes more is a stall (a breakpoint, a dragged window, a busy machine): it runs
+  // a single step and the rest of the time is dropped, never caught up, so game time moves
+  // at most one step in that frame.
   int MaxStepsPerFrame = 4;
   // The real time and sleep of a windowed host; null: the steady clock and a thread sleep.
   // Tests hand in a simulated clock. Headless hosts never read it.
@@ -33,13 +35,14 @@ struct HostOptions {
 // steps of FrameTime (1/60 s). Headless (no window): each pass of the loop is one step, as
 // fast as the machine allows; tests, bots, tools and `--headless` runs use it, with no SDL
 // window anywhere. Windowed: each pass pumps the window's events, runs as many steps as the
-// real time since the last pass holds (at most MaxStepsPerFrame; the renderer draws inside
-// each step), presents the last drawn frame once, and then sleeps until the next step is
+// real time since the last pass holds (at most MaxStepsPerFrame; after a stall, one; the
+// renderer draws the last of them), presents it once, and then sleeps until the next step is
 // due. A display that waits for vsync at 60 Hz leaves nothing to sleep; without vsync, with
 // a driver that ignores it, or on a faster display, the sleep holds the loop at about 60
-// passes a second instead of spinning a core. The world's target frame rate
-// (TimeState::TargetFrameRate, which the game sets) paces the passes instead when given:
-// at 30, each pass runs two steps and the loop shows 30 frames a second.
+// passes a second instead of spinning a core. While the window is minimised the world does
+// not step at all (game time stands still) and the loop waits 50 ms a pass. The world's
+// target frame rate (TimeState::TargetFrameRate, which the game sets) paces the passes
+// instead when given: at 30, each pass runs two steps and the loop shows 30 frames a second.
 //
 // Made by the program (or a test fixture) on the main thread after the world, and, when
 // windowed, after the window and the renderer; it must die before both. It never owns
@@ -94,7 +97,8 @@ class Host {
   bool Frame(const BeforeFrame& before, const AfterFrame& after, bool limited);
   // One step of the world with the callbacks around it; false when it did not run.
   bool Step(const BeforeFrame& before, const AfterFrame& after, bool limited, bool render = true);
-  // Windowed: the number of steps the real time since the last pass holds, clamped.
+  // Windowed: the number of steps the real time since the last pass holds, up to the
+  // catch-up; one after a stall.
   int DueSteps();
   Duration StepDuration() const;
   // Windowed: the time between passes the world's target frame rate asks for; a step when

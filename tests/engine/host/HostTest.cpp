@@ -45,6 +45,7 @@ class FakeWindow : public engine::HostWindow {
  public:
   void PumpEvents(engine::World& world) override {
     Pumps.push_back(world.GetTime().FrameCount);
+    PumpGameTimes.push_back(world.GetTime().Time);
     // A loop that neither waits nor lets time pass would spin here for ever.
     if (Pumps.size() > 100000) {
       ADD_FAILURE() << "the loop spins without waiting";
@@ -58,9 +59,14 @@ class FakeWindow : public engine::HostWindow {
     if (Clock && VsyncPeriod > Duration::zero())
       Clock->Time = (Clock->Time / VsyncPeriod + 1) * VsyncPeriod;
   }
-  bool Minimized() const override { return IsMinimized; }
+  bool Minimized() const override {
+    const int pump = static_cast<int>(Pumps.size());
+    return IsMinimized || (MinimizeAtPump > 0 && pump >= MinimizeAtPump &&
+                           (RestoreAtPump == 0 || pump < RestoreAtPump));
+  }
 
   std::vector<uint64_t> Pumps;
+  std::vector<double> PumpGameTimes;  // the world's game time at each pump
   std::vector<uint64_t> Presents;
   const uint64_t* FrameCount = nullptr;
   SimulatedClock* Clock = nullptr;
@@ -69,6 +75,8 @@ class FakeWindow : public engine::HostWindow {
   Duration Stall{};
   int QuitAtPump = 0;  // 1-based pump that asks to quit; 0: never
   bool IsMinimized = false;
+  int MinimizeAtPump = 0;  // 1-based pump from which the window is minimised; 0: never
+  int RestoreAtPump = 0;   // 1-based pump from which it shows again; 0: never
 };
 
 Duration Hz(double rate) {
@@ -176,20 +184,17 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
   struct Row {
     const char* name;
     Duration vsync;  // zero: no vsync
-    bool minimized;
-    double steps;  // in one second, give or take `stepSlack`
+    double steps;    // in one second, give or take `stepSlack`
     double stepSlack;
     int presents;               // in one second, give or take one
     double sleptMin, sleptMax;  // seconds of the host's own sleeps in that second
   };
   const Row rows[] = {
-      {"vsync at 60 Hz paces the loop alone", Hz(60), false, 60, 1, 60, 0.0, 0.002},
+      {"vsync at 60 Hz paces the loop alone", Hz(60), 60, 1, 60, 0.0, 0.002},
       // The present waits for the display's next vsync; the sleep takes the rest of the step.
-      {"a 144 Hz display still gets 60 steps", Hz(144), false, 60, 1, 60, 0.7, 0.8},
-      {"a 30 Hz display runs two steps a frame", Hz(30), false, 60, 1, 30, 0.0, 0.002},
-      {"without vsync the loop sleeps to hold 60", Duration::zero(), false, 60, 1, 60, 0.99, 1.01},
-      // Passes 50 ms apart: the last pass before the second ends at 0.95 s.
-      {"a minimised window waits 50 ms a pass", Duration::zero(), true, 58, 1, 20, 0.99, 1.01},
+      {"a 144 Hz display still gets 60 steps", Hz(144), 60, 1, 60, 0.7, 0.8},
+      {"a 30 Hz display runs two steps a frame", Hz(30), 60, 1, 30, 0.0, 0.002},
+      {"without vsync the loop sleeps to hold 60", Duration::zero(), 60, 1, 60, 0.99, 1.01},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -198,7 +203,6 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
     FakeWindow window;
     window.Clock = &clock;
     window.VsyncPeriod = row.vsync;
-    window.IsMinimized = row.minimized;
     HostOptions options;
     options.Clock = &clock;
     Host windowed(w, window, options);
@@ -210,10 +214,72 @@ TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
     const double slept = std::chrono::duration<double>(clock.Slept()).count();
     EXPECT_GE(slept, row.sleptMin);
     EXPECT_LE(slept, row.sleptMax);
-    if (!row.minimized) {
-      for (Duration d : clock.Sleeps)
-        EXPECT_LE(d, Hz(60) + std::chrono::microseconds(1)) << "a sleep longer than a step";
-    }
+    for (Duration d : clock.Sleeps)
+      EXPECT_LE(d, Hz(60) + std::chrono::microseconds(1)) << "a sleep longer than a step";
+  }
+}
+
+// A minimised window is the desktop's background: the loop waits 50 ms a pass, handing on
+// the window's events, and the world (so the level's countdown) does not move.
+TEST_F(HostTest, AMinimisedWindowWaitsAndTheWorldStandsStill) {
+  engine::World w;
+  SimulatedClock clock;
+  FakeWindow window;
+  window.FrameCount = &w.GetTime().FrameCount;
+  window.Clock = &clock;
+  window.IsMinimized = true;
+  window.QuitAtPump = 21;
+  HostOptions options;
+  options.Clock = &clock;
+  Host windowed(w, window, options);
+  windowed.Run([](float) { return true; });
+  EXPECT_EQ(window.Pumps.size(), 21u);
+  EXPECT_EQ(windowed.FramesRun(), 0u);
+  EXPECT_EQ(w.GetTime().Time, 0.0);
+  EXPECT_TRUE(window.Presents.empty()) << "nothing was drawn to show";
+  ASSERT_EQ(clock.Sleeps.size(), 20u);
+  for (Duration d : clock.Sleeps) EXPECT_EQ(d, std::chrono::milliseconds(50));
+}
+
+// However long the window stays minimised, game time stops while it is and the pass that
+// shows it again runs one step: the hidden time is never caught up.
+TEST_F(HostTest, GameTimeStopsWhileMinimisedAndTheRestoreDoesNotCatchUp) {
+  struct Row {
+    const char* name;
+    Duration vsync;    // zero: no vsync
+    int hiddenPasses;  // 50 ms each
+  };
+  const Row rows[] = {
+      {"a fifth of a second, vsync at 60 Hz", Hz(60), 4},
+      {"a minute, vsync at 60 Hz", Hz(60), 1200},
+      {"five seconds, vsync off", Duration::zero(), 100},
+      {"five seconds, 144 Hz", Hz(144), 100},
+  };
+  const double step = 1.0 / 60;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &w.GetTime().FrameCount;
+    window.Clock = &clock;
+    window.VsyncPeriod = row.vsync;
+    window.MinimizeAtPump = 11;
+    window.RestoreAtPump = 11 + row.hiddenPasses;
+    window.QuitAtPump = window.RestoreAtPump + 20;
+    HostOptions options;
+    options.Clock = &clock;
+    Host windowed(w, window, options);
+    windowed.Run([](float) { return true; });
+    const std::vector<double>& t = window.PumpGameTimes;
+    ASSERT_EQ(t.size(), static_cast<size_t>(window.QuitAtPump));
+    const size_t restore = static_cast<size_t>(window.RestoreAtPump - 1);
+    // Ten shown passes of a step, then nothing until the restore.
+    EXPECT_NEAR(t[10], 10 * step, 1e-6);
+    EXPECT_EQ(t[restore], t[10]) << "game time while minimised";
+    for (size_t i = restore + 1; i < t.size(); ++i)
+      EXPECT_NEAR(t[i] - t[i - 1], step, 1e-6) << "pass " << i;
+    EXPECT_EQ(window.Presents.size(), 10u + 20u);
   }
 }
 
@@ -296,7 +362,7 @@ TEST_F(HostTest, ATargetFrameRateSetDuringAFrameTakesEffectFromTheNextPass) {
   EXPECT_NEAR(static_cast<double>(windowed.FramesRun()), 60, 3.5);
 }
 
-TEST_F(HostTest, AStallAdvancesTheWorldAtMostTheClampAndIsNotCaughtUpLater) {
+TEST_F(HostTest, AStallAdvancesTheWorldOneStepAndIsNotCaughtUpLater) {
   struct Row {
     const char* name;
     Duration stall;
@@ -304,8 +370,12 @@ TEST_F(HostTest, AStallAdvancesTheWorldAtMostTheClampAndIsNotCaughtUpLater) {
     uint64_t stepsAfterStall;  // in the pass that follows the stall
   };
   const Row rows[] = {
-      {"a 1 s stall runs the clamp", std::chrono::seconds(1), 4, 4},
-      {"a long stall with a clamp of two", std::chrono::seconds(3), 2, 2},
+      {"a 1 s stall runs one step", std::chrono::seconds(1), 4, 1},
+      {"a long stall with a clamp of two runs one step", std::chrono::seconds(3), 2, 1},
+      // Three steps owed, under a clamp of four: a late frame, caught up.
+      {"a 40 ms hitch is caught up", std::chrono::milliseconds(40), 4, 3},
+      // Five steps owed: more than the clamp, a stall.
+      {"a 70 ms stall over a clamp of four runs one step", std::chrono::milliseconds(70), 4, 1},
       // The pass's own step and three for the hitch.
       {"a 55 ms hitch fits under the clamp", std::chrono::milliseconds(55), 5, 4},
   };
@@ -364,6 +434,173 @@ TEST_F(HostTest, APassThatCatchesUpDrawsOnlyTheStepItPresents) {
   ASSERT_GE(window.Pumps[10] - window.Pumps[9], 3u) << "the stalled pass catches up";
   EXPECT_GT(windowed.FramesRun(), window.Presents.size());
   EXPECT_EQ(static_cast<size_t>(counter.Renders), window.Presents.size());
+}
+
+// An object flying at a fixed speed, moved by the world's scaled frame time as the game's
+// flying objects are.
+class Flyer : public engine::WorldSystem {
+ public:
+  static constexpr double kSpeed = 3.0;  // world units a second of game time
+  explicit Flyer(engine::World&) {}
+  void OnPhysics(float deltaTime) override { Distance += kSpeed * deltaTime; }
+  double Distance = 0;
+};
+
+// Display rates with vsync on and off, with and without the game's target of 60 frames a
+// second: the world gets 60 steps a second of real time and a flying object covers the same
+// distance as at 60 Hz; each pass draws and presents once.
+TEST_F(HostTest, EveryDisplayRateGetsSixtyStepsAndTheSameDistancePerRealSecond) {
+  struct Row {
+    const char* name;
+    double displayRate;
+    bool vsync;
+    uint64_t stepsPerPass;  // after the first pass
+  };
+  const Row rows[] = {
+      {"30 Hz, vsync on", 30, true, 2},   {"30 Hz, vsync off", 30, false, 1},
+      {"60 Hz, vsync on", 60, true, 1},   {"60 Hz, vsync off", 60, false, 1},
+      {"75 Hz, vsync on", 75, true, 1},   {"75 Hz, vsync off", 75, false, 1},
+      {"120 Hz, vsync on", 120, true, 1}, {"120 Hz, vsync off", 120, false, 1},
+      {"144 Hz, vsync on", 144, true, 1}, {"144 Hz, vsync off", 144, false, 1},
+      {"240 Hz, vsync on", 240, true, 1}, {"240 Hz, vsync off", 240, false, 1},
+  };
+  for (int target : {-1, 60}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(testing::Message() << row.name << ", target " << target);
+      engine::World w;
+      w.GetTime().TargetFrameRate = target;
+      SimulatedClock clock;
+      FakeWindow window;
+      window.FrameCount = &w.GetTime().FrameCount;
+      window.Clock = &clock;
+      window.VsyncPeriod = row.vsync ? Hz(row.displayRate) : Duration::zero();
+      HostOptions options;
+      options.Clock = &clock;
+      Host windowed(w, window, options);
+      auto& renders = w.System<RenderCounter>();
+      auto& flyer = w.System<Flyer>();
+      // Two seconds of real time: a step that would start at 2 s or later is declined.
+      windowed.Run([&](float) { return clock.Time < std::chrono::seconds(2); });
+      const double steps = static_cast<double>(windowed.FramesRun());
+      EXPECT_NEAR(steps / 2, 60, 1.5) << "steps per real second";
+      EXPECT_NEAR(w.GetTime().Time, steps / 60, 1e-4);
+      EXPECT_NEAR(flyer.Distance / 2, Flyer::kSpeed, Flyer::kSpeed / 60 * 1.5)
+          << "distance per real second";
+      // One draw and one present a pass: no pass steps without showing it, none shows a
+      // frame twice.
+      EXPECT_EQ(static_cast<size_t>(renders.Renders), window.Presents.size());
+      EXPECT_NEAR(static_cast<double>(window.Pumps.size()),
+                  static_cast<double>(window.Presents.size()), 1);
+      ASSERT_GT(window.Presents.size(), 4u);
+      for (size_t i = 2; i < window.Presents.size(); ++i)
+        EXPECT_EQ(window.Presents[i] - window.Presents[i - 1], row.stepsPerPass) << "pass " << i;
+    }
+  }
+}
+
+// However long the stall, the pass after it moves game time by one step, at any display
+// rate; the time is dropped, and the passes after it go on at the display's own pace.
+TEST_F(HostTest, AfterAStallOfAnyLengthGameTimeMovesOneStepThatPass) {
+  struct Display {
+    const char* name;
+    Duration vsync;  // zero: no vsync
+    uint64_t stepsPerPass;
+  };
+  const Display displays[] = {
+      {"30 Hz", Hz(30), 2},
+      {"60 Hz", Hz(60), 1},
+      {"144 Hz", Hz(144), 1},
+      {"vsync off", Duration::zero(), 1},
+  };
+  const Duration stalls[] = {std::chrono::milliseconds(100), std::chrono::milliseconds(500),
+                             std::chrono::seconds(2), std::chrono::seconds(10)};
+  const double step = 1.0 / 60;
+  for (const Display& display : displays) {
+    for (Duration stall : stalls) {
+      SCOPED_TRACE(testing::Message()
+                   << display.name << ", a stall of "
+                   << std::chrono::duration_cast<std::chrono::milliseconds>(stall).count()
+                   << " ms");
+      engine::World w;
+      w.GetTime().TargetFrameRate = 60;
+      SimulatedClock clock;
+      FakeWindow window;
+      window.FrameCount = &w.GetTime().FrameCount;
+      window.Clock = &clock;
+      window.VsyncPeriod = display.vsync;
+      window.StallAtPump = 10;
+      window.Stall = stall;
+      HostOptions options;
+      options.Clock = &clock;
+      Host windowed(w, window, options);
+      // A second of real time from the end of the stall.
+      Duration end = Duration::max();
+      windowed.Run([&](float) {
+        if (window.Pumps.size() == 10 && end == Duration::max())
+          end = clock.Time + std::chrono::seconds(1);
+        return clock.Time < end;
+      });
+      ASSERT_GT(window.PumpGameTimes.size(), 20u);
+      const std::vector<double>& t = window.PumpGameTimes;
+      // Pump 10 (index 9) stalled; its pass's steps show at the next pump.
+      EXPECT_LE(t[10] - t[9], step + 1e-6) << "game time in the stalled pass";
+      EXPECT_GT(t[10] - t[9], 0) << "the stalled pass still steps";
+      for (size_t i = 11; i < t.size(); ++i)
+        EXPECT_NEAR(t[i] - t[i - 1], static_cast<double>(display.stepsPerPass) * step, 1e-6)
+            << "pass " << i;
+      // About a second of real time after the stall, and the stall itself never.
+      EXPECT_NEAR(w.GetTime().Time, t[10] + 1.0, 3 * step);
+    }
+  }
+}
+
+// Steps that take real time: a busy machine.
+class SlowStep : public engine::WorldSystem {
+ public:
+  explicit SlowStep(engine::World&) {}
+  void OnPhysics(float) override {
+    if (Clock) Clock->Time += Cost;
+  }
+  SimulatedClock* Clock = nullptr;
+  Duration Cost{};
+};
+
+// A step slower than the real time it stands for makes the next pass owe more steps, which
+// take longer still; the catch-up bound breaks that circle, so passes keep coming and none
+// runs more steps than the bound however long the machine stays slow.
+TEST_F(HostTest, StepsSlowerThanRealTimeNeverSpiral) {
+  struct Row {
+    const char* name;
+    Duration cost;  // real time a step takes
+    double minStepsPerSecond, maxStepsPerSecond;
+  };
+  const Row rows[] = {
+      {"a step in 10 ms keeps up", std::chrono::milliseconds(10), 58.5, 61.5},
+      {"a step in 20 ms falls behind but goes on", std::chrono::milliseconds(20), 35, 50},
+      {"a step in 100 ms runs a step a pass", std::chrono::milliseconds(100), 8, 10.5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &w.GetTime().FrameCount;
+    window.Clock = &clock;
+    window.VsyncPeriod = Hz(60);
+    HostOptions options;
+    options.Clock = &clock;
+    Host windowed(w, window, options);
+    auto& slow = w.System<SlowStep>();
+    slow.Clock = &clock;
+    slow.Cost = row.cost;
+    windowed.Run([&](float) { return clock.Time < std::chrono::seconds(10); });
+    const double perSecond = static_cast<double>(windowed.FramesRun()) / 10;
+    EXPECT_GE(perSecond, row.minStepsPerSecond);
+    EXPECT_LE(perSecond, row.maxStepsPerSecond);
+    ASSERT_GT(window.Pumps.size(), 20u);
+    for (size_t i = 1; i < window.Pumps.size(); ++i)
+      EXPECT_LE(window.Pumps[i] - window.Pumps[i - 1], 4u) << "pass " << i;
+  }
 }
 
 TEST_F(HostTest, AQuitFromTheWindowsEventsStopsTheFrameBeforeItsStep) {
