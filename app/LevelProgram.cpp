@@ -223,6 +223,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     setup.Events = &services.Events();
     setup.Store = &prefs;
     setup.StartLevel = options.Level;
+    setup.EnableCheat = options.Cheats;
     auto created = GameFlow::Create(world, std::move(setup));
     if (!created) {
       std::fprintf(stderr, "%s: %s\n", program, created.ErrorMessage().c_str());

@@ -8,7 +8,7 @@ namespace Game {
 
 const char* AppUsage() {
   return "usage: velmoth [--headless] [--frames N] [--screenshot FILE.png] [--script FILE.json] "
-         "[--autoplay] [--level N]\n"
+         "[--autoplay] [--level N] [--cheats]\n"
          "  --headless        no window, fixed 1/60 s frames, as fast as possible\n"
          "  --frames N        stop after N frames\n"
          "  --screenshot FILE write a PNG of the last frame\n"
@@ -16,7 +16,9 @@ const char* AppUsage() {
          "screenshot)\n"
          "  --autoplay        reserved: the game plays itself\n"
          "  --level N         play level N (1 is the tutorial; default: the saved current "
-         "level)\n";
+         "level)\n"
+         "  --cheats          the settings screen leads to the cheat screen (level, coins, "
+         "boosters), for testing\n";
 }
 
 engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args) {
@@ -33,6 +35,8 @@ engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args)
       options.Headless = true;
     } else if (a == "--autoplay") {
       options.Autoplay = true;
+    } else if (a == "--cheats") {
+      options.Cheats = true;
     } else if (a == "--help" || a == "-h") {
       options.Help = true;
     } else if (a == "--frames") {

@@ -16,6 +16,8 @@ struct AppOptions {
   std::string ScreenshotPath;
   std::string ScriptPath;
   bool Autoplay = false;
+  // The settings screen's hidden spot opens the cheat screen; off, it leads nowhere.
+  bool Cheats = false;
   bool Help = false;
   // The level to play ("Level N" as the player sees it, 1 the tutorial); empty: the
   // profile's current level.
@@ -23,8 +25,8 @@ struct AppOptions {
 };
 
 // Reads `velmoth [--headless] [--frames N] [--screenshot FILE] [--script FILE.json]
-// [--autoplay] [--level N]`; an error names the argument that is wrong. A level is a whole
-// number from 1 to the largest int.
+// [--autoplay] [--level N] [--cheats]`; an error names the argument that is wrong. A level is a
+// whole number from 1 to the largest int.
 engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args);
 const char* AppUsage();
 

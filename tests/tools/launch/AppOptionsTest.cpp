@@ -9,6 +9,17 @@
 
 namespace {
 
+TEST(AppOptionsTest, CheatsAreOffUnlessAsked) {
+  auto plain = Game::ParseAppOptions({"--level", "2"});
+  ASSERT_TRUE(plain) << plain.ErrorMessage();
+  EXPECT_FALSE(plain->Cheats);
+  auto asked = Game::ParseAppOptions({"--cheats", "--level", "2"});
+  ASSERT_TRUE(asked) << asked.ErrorMessage();
+  EXPECT_TRUE(asked->Cheats);
+  EXPECT_EQ(asked->Level, 2);
+  EXPECT_NE(std::string(Game::AppUsage()).find("--cheats"), std::string::npos);
+}
+
 TEST(AppOptionsTest, LevelIsAWholeNumberFromOneUp) {
   struct Row {
     const char* name;
