@@ -79,6 +79,8 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<BodyState>> Bodies;
   // Every collider looks up its body before each step: a pile would make a list scan square.
   std::unordered_map<const RigidBody*, BodyState*> BodyOf;
+  // Counts the bodies registered and unregistered: a collider's nearest body can change.
+  uint64_t BodiesVersion = 1;
   std::array<uint32_t, 32> Matrix;
   ShapeBuilder Shapes;
   RestingBodyFreezer Freezer{Dynamics, Dispatcher, Broadphase, Bodies};
@@ -154,6 +156,21 @@ struct PhysicsWorld::Impl {
     cs.OwnStatic->StaticCollider = &cs;
     cs.OwnStatic->Colliders.push_back(&cs);
     cs.Body = cs.OwnStatic.get();
+  }
+
+  // The transform of the body `cs` is attached to; null for a static collider.
+  static const Transform* BodyTransform(const ColliderState& cs) {
+    return cs.Body && cs.Body->Rb ? &cs.Body->Rb->GetTransform() : nullptr;
+  }
+
+  // Whether `cs` is still attached where the last sync left it, at the same place in its
+  // body: no body came or went since, and nothing between it and its body (or the root,
+  // for a static collider) moved or changed parent. Then neither the nearest body above
+  // it nor its pose relative to that body can have changed, and the walk up its parents
+  // with a type test of every component, and the relative pose, are skipped.
+  bool Placed(const ColliderState& cs) const {
+    return cs.Body && cs.SeenBodies == BodiesVersion &&
+           cs.Owner->GetTransform().ChangeStamp(BodyTransform(cs)) <= cs.SeenStamp;
   }
 
   // The nearest enabled body on the collider's object or above it.
@@ -256,6 +273,7 @@ struct PhysicsWorld::Impl {
     const Transform& t = b.OwnerTransform();
     b.LastPosition = t.Position();
     b.LastRotation = t.Rotation();
+    b.SeenStamp = 0;
     info.m_startWorldTransform = Pose(b.LastPosition, b.LastRotation) * b.ShapeOffset;
     ColliderState* first = b.Children.empty() ? nullptr : b.Children[0];
     info.m_friction = first ? first->Owner->Friction() : 0.6f;
@@ -330,22 +348,30 @@ struct PhysicsWorld::Impl {
     for (auto& csp : Colliders) {
       ColliderState& cs = *csp;
       cs.Layer = cs.Owner->Object().Layer();
-      BodyState* wanted = OwnerBody(*cs.Owner);
-      BodyState* current = cs.Body == cs.OwnStatic.get() ? nullptr : cs.Body;
-      if (!cs.Body || wanted != current) {
-        Detach(cs);
-        Attach(cs, wanted);
+      const Transform& ct = cs.Owner->GetTransform();
+      bool placed = Placed(cs);
+      if (!placed) {
+        BodyState* wanted = OwnerBody(*cs.Owner);
+        BodyState* current = cs.Body == cs.OwnStatic.get() ? nullptr : cs.Body;
+        if (!cs.Body || wanted != current) {
+          Detach(cs);
+          Attach(cs, wanted);
+        }
       }
       BodyState& b = *cs.Body;
-      if (cs.BuiltVersion != cs.Owner->ShapeVersion() ||
-          cs.BuiltScale != cs.Owner->GetTransform().LossyScale())
+      uint64_t chain = ct.ChangeStamp();
+      bool scaled = chain > cs.SeenScaleStamp && cs.BuiltScale != ct.LossyScale();
+      if (cs.BuiltVersion != cs.Owner->ShapeVersion() || scaled) {
         b.Dirty = true;
-      else if (b.Rb && !b.Dirty) {
+      } else if (b.Rb && !b.Dirty && !placed) {
         Vector3 p;
         Quaternion q;
         RelativePose(cs, b, p, q);
         if (!SamePose(p, q, cs.RelativePosition, cs.RelativeRotation, 1e-4f)) b.Dirty = true;
       }
+      cs.SeenBodies = BodiesVersion;
+      cs.SeenStamp = ct.ChangeStamp(BodyTransform(cs));
+      cs.SeenScaleStamp = chain;
     }
     for (auto& b : Bodies) SyncBody(*b, forStep);
     for (auto& cs : Colliders)
@@ -365,10 +391,15 @@ struct PhysicsWorld::Impl {
       b.Object->activate(true);
     }
     const Transform& t = b.OwnerTransform();
+    RigidBody* rb = b.Rb;
+    bool moving = rb && forStep && (rb->_movePosition || rb->_moveRotation);
+    // Nothing on the owner's chain changed since its pose was last taken: still in place.
+    uint64_t stamp = t.ChangeStamp();
+    if (!moving && stamp <= b.SeenStamp) return;
+    if (!moving) b.SeenStamp = stamp;
     Vector3 pos = t.Position();
     Quaternion rot = t.Rotation();
-    RigidBody* rb = b.Rb;
-    if (rb && forStep) {
+    if (moving) {
       if (rb->_movePosition) pos = *rb->_movePosition;
       if (rb->_moveRotation) rot = *rb->_moveRotation;
     }
@@ -404,6 +435,7 @@ struct PhysicsWorld::Impl {
       t.SetRotation(FromBt(pose.getRotation()));
       b.LastPosition = t.Position();
       b.LastRotation = t.Rotation();
+      b.SeenStamp = t.ChangeStamp();
     }
   }
 
@@ -710,6 +742,7 @@ void PhysicsWorld::Register(RigidBody* body) {
   auto b = std::make_unique<BodyState>();
   b->Rb = body;
   _impl->BodyOf[body] = b.get();
+  ++_impl->BodiesVersion;
   _impl->Bodies.push_back(std::move(b));
 }
 
@@ -727,6 +760,7 @@ void PhysicsWorld::Unregister(RigidBody* body) {
       cs->Owner->_attachedBody = nullptr;
     }
     _impl->BodyOf.erase(body);
+    ++_impl->BodiesVersion;
     list.erase(it);
     return;
   }
