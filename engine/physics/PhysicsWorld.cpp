@@ -16,6 +16,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderState.h"
+#include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/RestingBodyFreezer.h"
 #include "engine/physics/ShapeBuilder.h"
 #include "engine/physics/SphereCollider.h"
@@ -40,6 +41,18 @@ constexpr float kMaxRayLength = 1e5f;
 bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb,
               float tolerance) {
   return glm::length(a - b) <= tolerance && std::fabs(glm::dot(qa, qb)) >= 1 - tolerance;
+}
+
+// Takes `state` out of `list` by swapping the last one into its place: a level releasing
+// its objects one by one then costs a scan of addresses per object, not a shift of every
+// state behind it (their order carries no meaning).
+template <typename T>
+void EraseState(std::vector<std::unique_ptr<T>>& list, const T* state) {
+  auto at =
+      std::find_if(list.begin(), list.end(), [state](const auto& s) { return s.get() == state; });
+  if (at == list.end()) return;
+  std::swap(*at, list.back());
+  list.pop_back();
 }
 
 // Bullet's damping is the fraction of speed lost per second.
@@ -72,13 +85,15 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration Config;
   RestingBodyFreezer::Dispatcher Dispatcher{&Config};
-  btDbvtBroadphase Broadphase;
+  ProxyPairCache PairCache;
+  btDbvtBroadphase Broadphase{&PairCache};
   btSequentialImpulseConstraintSolver Solver;
   DynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
   // Every collider looks up its body before each step: a pile would make a list scan square.
   std::unordered_map<const RigidBody*, BodyState*> BodyOf;
+  std::unordered_map<const Collider*, ColliderState*> ColliderOf;
   // Counts the bodies registered and unregistered: a collider's nearest body can change.
   uint64_t BodiesVersion = 1;
   std::array<uint32_t, 32> Matrix;
@@ -106,10 +121,9 @@ struct PhysicsWorld::Impl {
       if (c->OwnStatic) RemoveFromWorld(*c->OwnStatic, false);
   }
 
-  ColliderState* Find(const Collider* c) {
-    for (auto& s : Colliders)
-      if (s->Owner == c) return s.get();
-    return nullptr;
+  ColliderState* Find(const Collider* c) const {
+    auto found = ColliderOf.find(c);
+    return found == ColliderOf.end() ? nullptr : found->second;
   }
   BodyState* Find(const RigidBody* rb) const {
     auto found = BodyOf.find(rb);
@@ -715,19 +729,18 @@ void PhysicsWorld::Register(Collider* collider) {
   collider->_physics = this;
   auto cs = std::make_unique<ColliderState>();
   cs->Owner = collider;
+  _impl->ColliderOf[collider] = cs.get();
   _impl->Colliders.push_back(std::move(cs));
 }
 
 void PhysicsWorld::Unregister(Collider* collider) {
   if (collider->_physics != this) return;
   collider->_physics = nullptr;
-  auto& list = _impl->Colliders;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if ((*it)->Owner != collider) continue;
-    _impl->Detach(**it);
-    list.erase(it);
-    return;
-  }
+  ColliderState* cs = _impl->Find(collider);
+  if (!cs) return;
+  _impl->Detach(*cs);
+  _impl->ColliderOf.erase(collider);
+  EraseState(_impl->Colliders, cs);
 }
 
 void PhysicsWorld::MarkDirty(Collider* collider) {
@@ -749,21 +762,18 @@ void PhysicsWorld::Register(RigidBody* body) {
 void PhysicsWorld::Unregister(RigidBody* body) {
   if (body->_physics != this) return;
   body->_physics = nullptr;
-  auto& list = _impl->Bodies;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    BodyState& b = **it;
-    if (b.Rb != body) continue;
-    _impl->RemoveFromWorld(b);
-    // Its colliders find their new owner (a body above, or none) at the next sync.
-    for (ColliderState* cs : b.Colliders) {
-      cs->Body = nullptr;
-      cs->Owner->_attachedBody = nullptr;
-    }
-    _impl->BodyOf.erase(body);
-    ++_impl->BodiesVersion;
-    list.erase(it);
-    return;
+  BodyState* found = _impl->Find(body);
+  if (!found) return;
+  BodyState& b = *found;
+  _impl->RemoveFromWorld(b);
+  // Its colliders find their new owner (a body above, or none) at the next sync.
+  for (ColliderState* cs : b.Colliders) {
+    cs->Body = nullptr;
+    cs->Owner->_attachedBody = nullptr;
   }
+  _impl->BodyOf.erase(body);
+  ++_impl->BodiesVersion;
+  EraseState(_impl->Bodies, &b);
 }
 
 void PhysicsWorld::MarkDirty(RigidBody* body) {
