@@ -54,6 +54,9 @@ struct BodyState {
   int Mask = 0;
   Vector3 LastPosition{0};
   Quaternion LastRotation{1, 0, 0, 0};
+  // The owner transform's change stamp when LastPosition and LastRotation were last taken
+  // or checked (0: check again).
+  uint64_t SeenStamp = 0;
 
   // The transform the Bullet object follows: the body's, or the static collider's.
   Transform& OwnerTransform() const;

@@ -35,6 +35,12 @@ struct ColliderState {
   // Pose relative to the body's transform when it was built (compound placement).
   Vector3 RelativePosition{0};
   Quaternion RelativeRotation{1, 0, 0, 0};
+  // What the last sync saw (Transform::ChangeStamp): of the transforms from the collider up
+  // to its body's (or the root, when static), which fix its owner and its relative pose; of
+  // the whole chain, which fixes its scale; and the world's body registrations then.
+  uint64_t SeenStamp = 0;
+  uint64_t SeenScaleStamp = 0;
+  uint64_t SeenBodies = 0;
 };
 
 }  // namespace engine

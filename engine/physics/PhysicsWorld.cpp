@@ -16,6 +16,7 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderState.h"
+#include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/RestingBodyFreezer.h"
 #include "engine/physics/ShapeBuilder.h"
 #include "engine/physics/SphereCollider.h"
@@ -40,6 +41,18 @@ constexpr float kMaxRayLength = 1e5f;
 bool SamePose(const Vector3& a, const Quaternion& qa, const Vector3& b, const Quaternion& qb,
               float tolerance) {
   return glm::length(a - b) <= tolerance && std::fabs(glm::dot(qa, qb)) >= 1 - tolerance;
+}
+
+// Takes `state` out of `list` by swapping the last one into its place: a level releasing
+// its objects one by one then costs a scan of addresses per object, not a shift of every
+// state behind it (their order carries no meaning).
+template <typename T>
+void EraseState(std::vector<std::unique_ptr<T>>& list, const T* state) {
+  auto at =
+      std::find_if(list.begin(), list.end(), [state](const auto& s) { return s.get() == state; });
+  if (at == list.end()) return;
+  std::swap(*at, list.back());
+  list.pop_back();
 }
 
 // Bullet's damping is the fraction of speed lost per second.
@@ -72,13 +85,17 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration Config;
   RestingBodyFreezer::Dispatcher Dispatcher{&Config};
-  btDbvtBroadphase Broadphase;
+  ProxyPairCache PairCache;
+  btDbvtBroadphase Broadphase{&PairCache};
   btSequentialImpulseConstraintSolver Solver;
   DynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
   // Every collider looks up its body before each step: a pile would make a list scan square.
   std::unordered_map<const RigidBody*, BodyState*> BodyOf;
+  std::unordered_map<const Collider*, ColliderState*> ColliderOf;
+  // Counts the bodies registered and unregistered: a collider's nearest body can change.
+  uint64_t BodiesVersion = 1;
   std::array<uint32_t, 32> Matrix;
   ShapeBuilder Shapes;
   RestingBodyFreezer Freezer{Dynamics, Dispatcher, Broadphase, Bodies};
@@ -104,10 +121,9 @@ struct PhysicsWorld::Impl {
       if (c->OwnStatic) RemoveFromWorld(*c->OwnStatic, false);
   }
 
-  ColliderState* Find(const Collider* c) {
-    for (auto& s : Colliders)
-      if (s->Owner == c) return s.get();
-    return nullptr;
+  ColliderState* Find(const Collider* c) const {
+    auto found = ColliderOf.find(c);
+    return found == ColliderOf.end() ? nullptr : found->second;
   }
   BodyState* Find(const RigidBody* rb) const {
     auto found = BodyOf.find(rb);
@@ -154,6 +170,21 @@ struct PhysicsWorld::Impl {
     cs.OwnStatic->StaticCollider = &cs;
     cs.OwnStatic->Colliders.push_back(&cs);
     cs.Body = cs.OwnStatic.get();
+  }
+
+  // The transform of the body `cs` is attached to; null for a static collider.
+  static const Transform* BodyTransform(const ColliderState& cs) {
+    return cs.Body && cs.Body->Rb ? &cs.Body->Rb->GetTransform() : nullptr;
+  }
+
+  // Whether `cs` is still attached where the last sync left it, at the same place in its
+  // body: no body came or went since, and nothing between it and its body (or the root,
+  // for a static collider) moved or changed parent. Then neither the nearest body above
+  // it nor its pose relative to that body can have changed, and the walk up its parents
+  // with a type test of every component, and the relative pose, are skipped.
+  bool Placed(const ColliderState& cs) const {
+    return cs.Body && cs.SeenBodies == BodiesVersion &&
+           cs.Owner->GetTransform().ChangeStamp(BodyTransform(cs)) <= cs.SeenStamp;
   }
 
   // The nearest enabled body on the collider's object or above it.
@@ -256,6 +287,7 @@ struct PhysicsWorld::Impl {
     const Transform& t = b.OwnerTransform();
     b.LastPosition = t.Position();
     b.LastRotation = t.Rotation();
+    b.SeenStamp = 0;
     info.m_startWorldTransform = Pose(b.LastPosition, b.LastRotation) * b.ShapeOffset;
     ColliderState* first = b.Children.empty() ? nullptr : b.Children[0];
     info.m_friction = first ? first->Owner->Friction() : 0.6f;
@@ -330,22 +362,30 @@ struct PhysicsWorld::Impl {
     for (auto& csp : Colliders) {
       ColliderState& cs = *csp;
       cs.Layer = cs.Owner->Object().Layer();
-      BodyState* wanted = OwnerBody(*cs.Owner);
-      BodyState* current = cs.Body == cs.OwnStatic.get() ? nullptr : cs.Body;
-      if (!cs.Body || wanted != current) {
-        Detach(cs);
-        Attach(cs, wanted);
+      const Transform& ct = cs.Owner->GetTransform();
+      bool placed = Placed(cs);
+      if (!placed) {
+        BodyState* wanted = OwnerBody(*cs.Owner);
+        BodyState* current = cs.Body == cs.OwnStatic.get() ? nullptr : cs.Body;
+        if (!cs.Body || wanted != current) {
+          Detach(cs);
+          Attach(cs, wanted);
+        }
       }
       BodyState& b = *cs.Body;
-      if (cs.BuiltVersion != cs.Owner->ShapeVersion() ||
-          cs.BuiltScale != cs.Owner->GetTransform().LossyScale())
+      uint64_t chain = ct.ChangeStamp();
+      bool scaled = chain > cs.SeenScaleStamp && cs.BuiltScale != ct.LossyScale();
+      if (cs.BuiltVersion != cs.Owner->ShapeVersion() || scaled) {
         b.Dirty = true;
-      else if (b.Rb && !b.Dirty) {
+      } else if (b.Rb && !b.Dirty && !placed) {
         Vector3 p;
         Quaternion q;
         RelativePose(cs, b, p, q);
         if (!SamePose(p, q, cs.RelativePosition, cs.RelativeRotation, 1e-4f)) b.Dirty = true;
       }
+      cs.SeenBodies = BodiesVersion;
+      cs.SeenStamp = ct.ChangeStamp(BodyTransform(cs));
+      cs.SeenScaleStamp = chain;
     }
     for (auto& b : Bodies) SyncBody(*b, forStep);
     for (auto& cs : Colliders)
@@ -365,10 +405,15 @@ struct PhysicsWorld::Impl {
       b.Object->activate(true);
     }
     const Transform& t = b.OwnerTransform();
+    RigidBody* rb = b.Rb;
+    bool moving = rb && forStep && (rb->_movePosition || rb->_moveRotation);
+    // Nothing on the owner's chain changed since its pose was last taken: still in place.
+    uint64_t stamp = t.ChangeStamp();
+    if (!moving && stamp <= b.SeenStamp) return;
+    if (!moving) b.SeenStamp = stamp;
     Vector3 pos = t.Position();
     Quaternion rot = t.Rotation();
-    RigidBody* rb = b.Rb;
-    if (rb && forStep) {
+    if (moving) {
       if (rb->_movePosition) pos = *rb->_movePosition;
       if (rb->_moveRotation) rot = *rb->_moveRotation;
     }
@@ -404,6 +449,7 @@ struct PhysicsWorld::Impl {
       t.SetRotation(FromBt(pose.getRotation()));
       b.LastPosition = t.Position();
       b.LastRotation = t.Rotation();
+      b.SeenStamp = t.ChangeStamp();
     }
   }
 
@@ -683,19 +729,18 @@ void PhysicsWorld::Register(Collider* collider) {
   collider->_physics = this;
   auto cs = std::make_unique<ColliderState>();
   cs->Owner = collider;
+  _impl->ColliderOf[collider] = cs.get();
   _impl->Colliders.push_back(std::move(cs));
 }
 
 void PhysicsWorld::Unregister(Collider* collider) {
   if (collider->_physics != this) return;
   collider->_physics = nullptr;
-  auto& list = _impl->Colliders;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    if ((*it)->Owner != collider) continue;
-    _impl->Detach(**it);
-    list.erase(it);
-    return;
-  }
+  ColliderState* cs = _impl->Find(collider);
+  if (!cs) return;
+  _impl->Detach(*cs);
+  _impl->ColliderOf.erase(collider);
+  EraseState(_impl->Colliders, cs);
 }
 
 void PhysicsWorld::MarkDirty(Collider* collider) {
@@ -710,26 +755,25 @@ void PhysicsWorld::Register(RigidBody* body) {
   auto b = std::make_unique<BodyState>();
   b->Rb = body;
   _impl->BodyOf[body] = b.get();
+  ++_impl->BodiesVersion;
   _impl->Bodies.push_back(std::move(b));
 }
 
 void PhysicsWorld::Unregister(RigidBody* body) {
   if (body->_physics != this) return;
   body->_physics = nullptr;
-  auto& list = _impl->Bodies;
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    BodyState& b = **it;
-    if (b.Rb != body) continue;
-    _impl->RemoveFromWorld(b);
-    // Its colliders find their new owner (a body above, or none) at the next sync.
-    for (ColliderState* cs : b.Colliders) {
-      cs->Body = nullptr;
-      cs->Owner->_attachedBody = nullptr;
-    }
-    _impl->BodyOf.erase(body);
-    list.erase(it);
-    return;
+  BodyState* found = _impl->Find(body);
+  if (!found) return;
+  BodyState& b = *found;
+  _impl->RemoveFromWorld(b);
+  // Its colliders find their new owner (a body above, or none) at the next sync.
+  for (ColliderState* cs : b.Colliders) {
+    cs->Body = nullptr;
+    cs->Owner->_attachedBody = nullptr;
   }
+  _impl->BodyOf.erase(body);
+  ++_impl->BodiesVersion;
+  EraseState(_impl->Bodies, &b);
 }
 
 void PhysicsWorld::MarkDirty(RigidBody* body) {

@@ -32,9 +32,11 @@ Vector3 Transform::Position() const {
 void Transform::SetPosition(const Vector3& worldPosition) {
   if (!_parent) {
     _localPosition = worldPosition;
+    Touch();
     return;
   }
   _localPosition = Vector3(_parent->WorldToLocalMatrix() * Vector4(worldPosition, 1.0f));
+  Touch();
 }
 
 Quaternion Transform::Rotation() const {
@@ -91,6 +93,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vector3 scale = LossyScale();
   if (_parent) _parent->DetachChild(this);
   _parent = parent;
+  Touch();
   if (parent) parent->_children.push_back(this);
   if (worldPositionStays) {
     SetPosition(pos);
@@ -98,6 +101,7 @@ bool Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vector3 ps = parent ? parent->LossyScale() : Vector3(1);
     auto safeDiv = [](float a, float b) { return b == 0.0f ? a : a / b; };
     _localScale = {safeDiv(scale.x, ps.x), safeDiv(scale.y, ps.y), safeDiv(scale.z, ps.z)};
+    Touch();
   }
   _object.OnParentChanged();
   return true;

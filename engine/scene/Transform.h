@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +23,25 @@ class Transform {
   SceneObject& Object() const { return _object; }
 
   const Vector3& LocalPosition() const { return _localPosition; }
-  void SetLocalPosition(const Vector3& p) { _localPosition = p; }
+  void SetLocalPosition(const Vector3& p) {
+    _localPosition = p;
+    Touch();
+  }
   const Quaternion& LocalRotation() const { return _localRotation; }
-  void SetLocalRotation(const Quaternion& q) { _localRotation = glm::normalize(q); }
+  void SetLocalRotation(const Quaternion& q) {
+    _localRotation = glm::normalize(q);
+    Touch();
+  }
   const Vector3& LocalScale() const { return _localScale; }
-  void SetLocalScale(const Vector3& s) { _localScale = s; }
+  void SetLocalScale(const Vector3& s) {
+    _localScale = s;
+    Touch();
+  }
   Vector3 LocalEulerAngles() const { return math::ToEuler(_localRotation); }
-  void SetLocalEulerAngles(const Vector3& degrees) { _localRotation = math::Euler(degrees); }
+  void SetLocalEulerAngles(const Vector3& degrees) {
+    _localRotation = math::Euler(degrees);
+    Touch();
+  }
 
   Vector3 Position() const;
   void SetPosition(const Vector3& worldPosition);
@@ -73,10 +87,25 @@ class Transform {
   // Finds a descendant by a '/'-separated path of names ("Panel/Button"); null when none.
   Transform* Find(std::string_view path) const;
 
+  // When this transform's world pose, scale or place in the tree last changed: the latest
+  // stamp of it and its ancestors up to (not including) `above`, or up to the root. Every
+  // change of a local value or of a parent takes a new stamp from one process-wide clock
+  // that only counts up, so a stamp no later than one seen before means nothing on that
+  // chain changed since (what lets the physics skip bodies that stayed where they were).
+  uint64_t ChangeStamp(const Transform* above = nullptr) const {
+    uint64_t stamp = 0;
+    for (const Transform* t = this; t && t != above; t = t->_parent)
+      stamp = t->_stamp > stamp ? t->_stamp : stamp;
+    return stamp;
+  }
+
  private:
   friend class SceneObject;
   friend class World;
   void DetachChild(Transform* child);
+  void Touch() { _stamp = s_clock.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+  static inline std::atomic<uint64_t> s_clock{0};
 
   SceneObject& _object;
   Vector3 _localPosition{0, 0, 0};
@@ -84,6 +113,7 @@ class Transform {
   Vector3 _localScale{1, 1, 1};
   Transform* _parent = nullptr;
   std::vector<Transform*> _children;
+  uint64_t _stamp = s_clock.fetch_add(1, std::memory_order_relaxed) + 1;
 };
 
 }  // namespace engine

@@ -60,6 +60,7 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   if (parent) {
     o->_constructing = parent->_constructing;
     o->_transform._parent = &parent->_transform;
+    o->_transform.Touch();
     parent->_transform._children.push_back(&o->_transform);
   }
   o->_activeInHierarchy = !parent || parent->_activeInHierarchy;
@@ -120,6 +121,7 @@ void World::DestroyNow(SceneObject* object) {
   }
   if (Transform* parent = object->_transform.Parent()) parent->DetachChild(&object->_transform);
   object->_transform._parent = nullptr;
+  object->_transform.Touch();
   _byId.erase(object->Id());
   _objects[object->_slot].reset();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -35,8 +36,9 @@ enum class Drop {
 struct Board {
   engine::World World;
   engine::PhysicsWorld* Physics = nullptr;
+  std::vector<engine::SceneObject*> Objects;
 
-  explicit Board(Drop drop, bool freeze = true) {
+  explicit Board(Drop drop, bool freeze = true, int count = kObjects) {
     engine::Random::Seed(42);
     Physics = &World.System<engine::PhysicsWorld>();
     Physics->SetFreezeRestingBodies(freeze);
@@ -50,8 +52,9 @@ struct Board {
     Wall({0, height / 2, halfZ + 0.25f}, {2 * halfX + 1, height, 0.5f}, engine::Layers::Default);
     std::vector<std::shared_ptr<engine::ConvexHull>> hulls;
     for (int k = 0; k < 12; ++k) hulls.push_back(RandomHull());
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < count; ++i) {
       auto* o = World.CreateObject("Object");
+      Objects.push_back(o);
       o->SetLayer(engine::Layers::IdleObject);
       if (drop == Drop::Grid) {
         int layer = i / 30, cell = i % 30;
@@ -213,6 +216,46 @@ BENCHMARK(BM_PhysicsStepAtRest)
     ->ArgName("freeze")
     ->Arg(1)
     ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+double ThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// A level's release: a pile dropped and simulated 3 s (mostly frozen or asleep by then),
+// then every object deactivated one after the other, as the game gives a level's objects
+// back to their pools. Each leaves the physics and wakes what it touched. Times the
+// release (the thread's CPU time) and the step after it; the argument is the pile's size.
+void BM_PhysicsReleasePile(benchmark::State& state) {
+  std::vector<double> releases, steps;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Board board(Drop::Game, true, static_cast<int>(state.range(0)));
+    for (int i = 0; i < 180; ++i) board.Physics->Simulate(kStep);
+    state.ResumeTiming();
+    double t0 = ThreadCpuMs();
+    for (engine::SceneObject* o : board.Objects) o->SetActive(false);
+    double t1 = ThreadCpuMs();
+    board.Physics->Simulate(kStep);
+    double t2 = ThreadCpuMs();
+    state.SetIterationTime((t1 - t0) / 1000.0);
+    releases.push_back(t1 - t0);
+    steps.push_back(t2 - t1);
+  }
+  std::sort(releases.begin(), releases.end());
+  std::sort(steps.begin(), steps.end());
+  state.counters["release_ms"] = releases[releases.size() / 2];
+  state.counters["release_max_ms"] = releases.back();
+  state.counters["next_step_ms"] = steps[steps.size() / 2];
+}
+BENCHMARK(BM_PhysicsReleasePile)
+    ->ArgName("objects")
+    ->Arg(150)
+    ->Arg(600)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);

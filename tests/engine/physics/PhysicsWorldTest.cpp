@@ -497,5 +497,82 @@ TEST_F(PhysicsWorldTest, BodySettingsTakeEffect) {
   EXPECT_NEAR(floating->GetTransform().Position().y, 0.5f, 0.05f);
 }
 
+// A collider's owner and its place in the body are taken again whenever the tree above it
+// changes, also after steps in which nothing moved (when the lookup is skipped).
+TEST_F(PhysicsWorldTest, ColliderFollowsChangesAboveIt) {
+  using Obj = engine::SceneObject*;
+  struct Row {
+    const char* name;
+    // Changes the scene: `holder` carries a body, `child` (under `mid`) the collider.
+    std::function<void(engine::World&, engine::SceneObject* holder, engine::SceneObject* mid,
+                       engine::SceneObject* child)>
+        change;
+    bool attached;  // the collider ends on holder's body
+    float x;        // where a ray down the z axis finds its centre
+    float width;    // its width along x
+  };
+  const std::vector<Row> rows = {
+      {"nothing", [](engine::World&, Obj, Obj, Obj) {}, true, 0, 1},
+      {"moved within the body",
+       [](engine::World&, Obj, Obj, Obj child) {
+         child->GetTransform().SetLocalPosition({2, 0, 0});
+       },
+       true, 2, 1},
+      {"middle moved within the body",
+       [](engine::World&, Obj, Obj mid, Obj) {
+         mid->GetTransform().SetLocalPosition({-2, 0, 0});
+       },
+       true, -2, 1},
+      {"middle scaled",
+       [](engine::World&, Obj, Obj mid, Obj) {
+         mid->GetTransform().SetLocalScale({3, 1, 1});
+       },
+       true, 0, 3},
+      {"taken out to the root",
+       [](engine::World&, Obj, Obj, Obj child) { child->GetTransform().SetParent(nullptr); }, false,
+       0, 1},
+      {"middle taken out to the root",
+       [](engine::World&, Obj, Obj mid, Obj) { mid->GetTransform().SetParent(nullptr); }, false, 0,
+       1},
+      {"a body added between",
+       [](engine::World&, Obj, Obj mid, Obj) {
+         mid->AddComponent<RigidBody>()->SetKinematic(true);
+       },
+       false, 0, 1},
+      {"holder's body disabled",
+       [](engine::World&, Obj holder, Obj, Obj) {
+         holder->GetComponent<RigidBody>()->SetEnabled(false);
+       },
+       false, 0, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto* holder = world.CreateObject("Holder");
+    holder->GetTransform().SetPosition({0, 0, 10});
+    auto* rb = holder->AddComponent<RigidBody>();
+    rb->SetKinematic(true);
+    auto* mid = world.CreateObject("Mid", holder);
+    auto* child = world.CreateObject("Child", mid);
+    auto* collider = child->AddComponent<engine::BoxCollider>();
+    RunFrame();
+    RunFrame();
+    ASSERT_EQ(collider->AttachedRigidbody(), rb);
+    row.change(world, holder, mid, child);
+    RunFrame();
+    EXPECT_EQ(collider->AttachedRigidbody() == rb && rb, row.attached);
+    auto hit = Physics().Raycast(Ray({row.x, 0, 0}, {0, 0, 1}), 100, Layers::All);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->Collider, collider);
+    engine::Aabb bounds = collider->Bounds();
+    EXPECT_NEAR(bounds.Center().x, row.x, 1e-3f);
+    EXPECT_NEAR(bounds.Size().x, row.width, 0.05f);
+    std::vector<engine::SceneObject*> roots;
+    for (engine::SceneObject* o : {holder, mid, child})
+      if (!o->GetTransform().Parent()) roots.push_back(o);
+    for (engine::SceneObject* o : roots) world.DestroyImmediate(o);
+    RunFrame();
+  }
+}
+
 }  // namespace
 }  // namespace physics_test

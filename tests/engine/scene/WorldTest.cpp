@@ -235,3 +235,76 @@ TEST_F(WorldTest, TransformsComposeThroughParentsAndReparentingKeepsTheWorldPose
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldTest, ChangeStampRisesWithEveryChangeOnTheChainAndOnlyThen) {
+  struct Row {
+    const char* name;
+    void (*change)(Transform& top, Transform& mid, Transform& leaf, Transform& other);
+    bool leafChanged;  // leaf's stamp up to the root
+    bool belowTop;     // leaf's stamp up to (not including) top
+  };
+  const Row rows[] = {
+      {"read only",
+       [](Transform& t, Transform& m, Transform& l, Transform&) {
+         (void)t.Position();
+         (void)m.Rotation();
+         (void)l.LossyScale();
+       },
+       false, false},
+      {"top moved",
+       [](Transform& t, Transform&, Transform&, Transform&) {
+         t.SetPosition({1, 2, 3});
+       },
+       true, false},
+      {"top turned",
+       [](Transform& t, Transform&, Transform&, Transform&) {
+         t.SetEulerAngles({0, 30, 0});
+       },
+       true, false},
+      {"mid moved locally",
+       [](Transform&, Transform& m, Transform&, Transform&) {
+         m.SetLocalPosition({0, 1, 0});
+       },
+       true, true},
+      {"mid scaled",
+       [](Transform&, Transform& m, Transform&, Transform&) {
+         m.SetLocalScale({2, 2, 2});
+       },
+       true, true},
+      {"leaf turned",
+       [](Transform&, Transform&, Transform& l, Transform&) {
+         l.Rotate({10, 0, 0});
+       },
+       true, true},
+      {"leaf turned to look",
+       [](Transform&, Transform&, Transform& l, Transform&) {
+         l.LookAt({5, 0, 5});
+       },
+       true, true},
+      {"mid moved to another parent",
+       [](Transform&, Transform& m, Transform&, Transform& o) { m.SetParent(&o); }, true, true},
+      {"another object moved",
+       [](Transform&, Transform&, Transform&, Transform& o) {
+         o.SetPosition({4, 0, 0});
+       },
+       false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    SceneObject* top = world.CreateObject("Top");
+    SceneObject* mid = world.CreateObject("Mid", top);
+    SceneObject* leaf = world.CreateObject("Leaf", mid);
+    SceneObject* other = world.CreateObject("Other");
+    Transform& l = leaf->GetTransform();
+    uint64_t all = l.ChangeStamp(), below = l.ChangeStamp(&top->GetTransform());
+    row.change(top->GetTransform(), mid->GetTransform(), l, other->GetTransform());
+    EXPECT_EQ(l.ChangeStamp() > all, row.leafChanged);
+    EXPECT_EQ(l.ChangeStamp(&top->GetTransform()) > below, row.belowTop);
+    world.DestroyImmediate(top);
+    world.DestroyImmediate(other);
+  }
+}
+
+}  // namespace
