@@ -124,37 +124,10 @@ TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile
   EXPECT_NE(next.find("After 180 frames, home: level 3,"), std::string::npos) << next;
 }
 
-TEST_F(LevelProgramTest, BootShowsTheAppOpenAdOfTheAdNetworkBeforePlayStarts) {
-  // Ads fill. Headless, nobody taps the close button, so the ad plays out on the network's
-  // own timer, then the boot goes on into play. The network keeps real time and a headless
-  // run outpaces it, so here it answers at once and its ad lasts no time.
-  std::filesystem::create_directories(folder / "velmoth");
-  std::ofstream(folder / "velmoth" / "sdk_settings.json")
-      << R"({"firebase_app": {"ready_after_ms": 0}, "advertising_id": {"answer_after_ms": 0},
-             "facebook": {"init_after_ms": 0},
-             "mobile_ads": {"initialize_after_ms": 0, "load_latency_ms": 0,
-                            "show_duration_ms": 0, "paid_after_ms": 0}})";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(Run({"--headless", "--level", "2", "--frames", "1200"}), 0);
-  const std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_NE(out.find("level 2:"), std::string::npos) << out;
-
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(Run({"events"}), 0);
-  const std::string table = testing::internal::GetCapturedStdout();
-  std::vector<size_t> at;
-  for (const char* row : {"mobile_ads           initialize", "mobile_ads           show",
-                          "event bi_ad_impression", "event game_start"}) {
-    SCOPED_TRACE(row);
-    at.push_back(table.find(row));
-    ASSERT_NE(at.back(), std::string::npos) << table;
-  }
-  EXPECT_LT(at[1], at[3]) << "the app-open ad shows before the level starts";
-  EXPECT_LT(at[2], at[3]) << "and its impression is reported";
-}
-
 TEST_F(LevelProgramTest, ARunReportsItsSessionAndPlayToTheLogThatEventsShows) {
-  // Answers come at once, so a short run sees them; everything else as the game ships.
+  // Answers come at once and the app-open ad lasts no time, so a short run sees them all
+  // (headless, nobody taps an ad's close: it plays out on the network's own timer);
+  // everything else as the game ships.
   std::filesystem::create_directories(folder / "velmoth");
   std::ofstream(folder / "velmoth" / "sdk_settings.json")
       << R"({"firebase_app": {"ready_after_ms": 0}, "advertising_id": {"answer_after_ms": 0},
@@ -170,14 +143,17 @@ TEST_F(LevelProgramTest, ARunReportsItsSessionAndPlayToTheLogThatEventsShows) {
   EXPECT_EQ(Run({"events"}), 0);
   const std::string table = testing::internal::GetCapturedStdout();
   std::vector<size_t> at;
-  for (const char* row : {"session_start", "user_property Device", "user_property Version",
-                          "event game_start", "session_end"}) {
+  for (const char* row :
+       {"session_start", "user_property Device", "user_property Version", "event game_start",
+        "session_end", "mobile_ads           show", "event bi_ad_impression"}) {
     SCOPED_TRACE(row);
     at.push_back(table.find(row));
     EXPECT_NE(at.back(), std::string::npos) << table;
   }
   EXPECT_LT(at.front(), at[3]) << "the session starts before play";
-  EXPECT_GT(at.back(), at[3]) << "and ends after it";
+  EXPECT_GT(at[4], at[3]) << "and ends after it";
+  EXPECT_LT(at[5], at[3]) << "the boot's app-open ad shows before the level starts";
+  EXPECT_LT(at[6], at[3]) << "and its impression is reported";
   EXPECT_EQ(table.find("(bad line)"), std::string::npos) << table;
 }
 
