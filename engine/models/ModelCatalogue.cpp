@@ -140,7 +140,6 @@ std::vector<size_t> ModelCatalogue::IndicesInGroup(std::string_view groupKey) co
 }
 
 void ModelCatalogue::BuildAll() const {
-  _allBuilt = true;
   // Each entry is built by one worker into its own slots; recipes are read-only.
   std::atomic<size_t> next{0};
   auto work = [&] {
@@ -162,16 +161,20 @@ std::shared_ptr<const Mesh> ModelCatalogue::BuildShadowMesh(const ModelRecipe& r
   return std::make_shared<const Mesh>(BuildModel(recipe, 4, ModelDetail::ShadowCaster()).Mesh);
 }
 
+// A catalogue loaded ahead (StartLoading) comes with every model built; otherwise each is
+// built when first asked for, so a caller that needs a few pays for those few.
 const Model& ModelCatalogue::ModelAt(size_t index) const {
   if (index >= _entries.size()) throw std::out_of_range("ModelCatalogue::ModelAt");
-  if (!_allBuilt) BuildAll();
-  return *_models[index];
+  std::unique_ptr<Model>& slot = _models[index];
+  if (!slot) slot = std::make_unique<Model>(BuildModel(_entries[index].Recipe));
+  return *slot;
 }
 
 const std::shared_ptr<const Mesh>& ModelCatalogue::ShadowMeshAt(size_t index) const {
   if (index >= _entries.size()) throw std::out_of_range("ModelCatalogue::ShadowMeshAt");
-  if (!_allBuilt) BuildAll();
-  return _shadowMeshes[index];
+  std::shared_ptr<const Mesh>& slot = _shadowMeshes[index];
+  if (!slot) slot = BuildShadowMesh(_entries[index].Recipe);
+  return slot;
 }
 
 std::string ModelCatalogue::FormatId(std::string_view groupKey, int number) {

@@ -14,9 +14,10 @@ namespace engine {
 
 // The ordered list of models a game draws its objects from, read from a JSON file (see
 // README.md): each entry has an identifier "[group]NNN", a name and a recipe. The order of
-// the file is the catalogue index. Models are built on first use, all of them at once on
-// worker threads (a game builds every template at start-up, and a board draws from the
-// whole catalogue), and kept; the catalogue itself is used from the main thread.
+// the file is the catalogue index. A catalogue loaded ahead (StartLoading) has all its
+// models built at once on worker threads (a game builds every template at start-up, and a
+// board draws from the whole catalogue); otherwise each model is built on first use. Built
+// models are kept; the catalogue itself is used from the main thread.
 class ModelCatalogue {
  public:
   struct Entry {
@@ -69,7 +70,6 @@ class ModelCatalogue {
   std::vector<std::string> _problems;
   mutable std::vector<std::unique_ptr<Model>> _models;
   mutable std::vector<std::shared_ptr<const Mesh>> _shadowMeshes;
-  mutable bool _allBuilt = false;
 };
 
 }  // namespace engine
