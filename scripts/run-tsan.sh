@@ -18,9 +18,11 @@ programs=(
   tests/sdk/advertising/test_sdk_advertising
   tests/sdk/facebook/test_sdk_facebook
   tests/sdk/ads/test_sdk_ads
+  tests/sdk/store/test_sdk_store
   tests/src/services/test_game_services
   tests/src/analytics/test_game_analytics
   tests/src/ads/test_game_ads
+  tests/src/shop/test_game_shop
   tests/src/flow/events/test_game_flow_events
   tests/src/flow/remote/test_game_flow_remote
 )

@@ -261,7 +261,10 @@ void PlatformStore::InitiatePurchase(std::string_view productIdView) {
   _log.Write(kSdkName, "dialog_shown",
              {{"product", productId}, {"price", product->LocalizedPriceString}});
   dialog->ShowPurchaseDialog(
-      {productId, product->Title, product->LocalizedPriceString}, [this, productId](bool buy) {
+      {productId, product->Title, product->LocalizedPriceString},
+      [this, alive = std::weak_ptr<bool>(_alive), productId](bool buy) {
+        // A dialog that outlives the store (its window goes after it) answers nobody.
+        if (alive.expired()) return;
         PurchaseScript script;
         {
           std::lock_guard lock(_mutex);

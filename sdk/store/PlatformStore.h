@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -169,6 +170,8 @@ class PlatformStore {
   uint64_t _nextTransaction = 1;
   // Last so it stops first: no task outlives the state it uses.
   SdkDispatcher _dispatcher{"platform_store"};
+  // Expires with the store: what a dialog answers after that is dropped. Main thread.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
 };
 
 }  // namespace sdk

@@ -283,5 +283,19 @@ TEST_F(PlatformStoreTest, TheDialogShowsProductAndPriceAndItsButtonsDecide) {
   EXPECT_EQ(log.Recent("platform_store", "dialog_answer").size(), 2u);
 }
 
+TEST_F(PlatformStoreTest, ADialogAnsweredAfterTheStoreIsGoneAnswersNobody) {
+  // The window's dialog may go after the store (at the end of a run): its answer then
+  // must not reach into the store's freed state (the sanitizers see that).
+  HeldDialog dialog;
+  Start();
+  store->SetDialog(&dialog);
+  store->InitiatePurchase("coins_small");
+  ASSERT_EQ(dialog.shown.size(), 1u);
+  store.reset();
+  dialog.Press(false);
+  EXPECT_TRUE(listener->Notices().empty() || listener->Notices().back().rfind("failed:", 0) != 0)
+      << "nothing was answered for the purchase the store left open";
+}
+
 }  // namespace
 }  // namespace sdk_test
