@@ -168,10 +168,10 @@ class PlatformStore {
   std::deque<PurchaseScript> _scripts;
   std::vector<StoreTransaction> _transactions;
   uint64_t _nextTransaction = 1;
-  // Last so it stops first: no task outlives the state it uses.
-  SdkDispatcher _dispatcher{"platform_store"};
   // Expires with the store: what a dialog answers after that is dropped. Main thread.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  // Last so it stops first: no task outlives the state it uses.
+  SdkDispatcher _dispatcher{"platform_store"};
 };
 
 }  // namespace sdk
