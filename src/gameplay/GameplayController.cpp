@@ -293,6 +293,8 @@ void GameplayController::InitTutorial(int objectCount) {
 
 void GameplayController::OnReset() {
   _stars = 0;
+  _starsInFlight = 0;
+  ++_starGeneration;
   _isOver = false;
   ResumeGame();
   _revertDatas.clear();
@@ -390,7 +392,30 @@ void GameplayController::StoreObject3Ds() {
 
 void GameplayController::AddStars(int stars) {
   _stars += stars;
-  if (PlayUI* ui = Screen()) ui->SetStars(_stars);
+  ShowStars();
+}
+
+void GameplayController::ShowStars() {
+  if (PlayUI* ui = Screen()) ui->SetStars(std::max(0, _stars - _starsInFlight));
+}
+
+void GameplayController::FlyStars(int stars, const engine::Vector3& from) {
+  EffectManager* effects = Effects();
+  PlayUI* ui = Screen();
+  if (!effects || !ui || !ui->TransformStar) {
+    AddStars(stars);
+    return;
+  }
+  _stars += stars;
+  _starsInFlight += stars;
+  const engine::Vector3 to = ui->TransformStar->GetTransform().Position();
+  for (int i = 0; i < stars; ++i)
+    effects->PlayEffectAddStar(static_cast<float>(i) * BonusStarStagger, from, to,
+                               [this, generation = _starGeneration] {
+                                 if (generation != _starGeneration || _starsInFlight <= 0) return;
+                                 --_starsInFlight;
+                                 ShowStars();
+                               });
 }
 
 void GameplayController::AddTime(float seconds) {
@@ -639,24 +664,26 @@ void GameplayController::ProcessCheckComplete() {
 
 engine::Routine GameplayController::RoutineWin() {
   const int bonus = static_cast<int>(std::floor(_currentTimer / C::GameConfig::StarPerSecond));
-  auto landed = std::make_shared<int>(0);
-  EffectManager* effects = Effects();
   PlayUI* ui = Screen();
-  if (effects && ui && ui->TextDuration && ui->TransformStar) {
-    const engine::Vector3 from = ui->TextDuration->GetTransform().Position();
-    const engine::Vector3 to = ui->TransformStar->GetTransform().Position();
-    for (int k = 0; k < bonus; ++k)
-      effects->PlayEffectAddStar(static_cast<float>(k) * BonusStarStagger, from, to,
-                                 [this, landed] {
-                                   AddStars(1);
-                                   ++*landed;
-                                 });
-  } else {
+  if (ui && ui->TextDuration)
+    FlyStars(bonus, ui->TextDuration->GetTransform().Position());
+  else
     AddStars(bonus);
-    *landed = bonus;
+  // The report counts every star of the attempt, so the counter shows them all first: the
+  // last collection's stars may still be flying with the bonus.
+  const float limit = Game::EffectManager::StarFlightSeconds +
+                      BonusStarStagger * static_cast<float>(_starsInFlight) + 0.1f;
+  float waited = 0;
+  while (_starsInFlight > 0 && waited < limit) {
+    co_await engine::NextFrame();
+    waited += engine::Time::DeltaTime();
   }
-  engine::Until allLanded{[landed, bonus] { return *landed >= bonus; }};
-  co_await allLanded;
+  if (_starsInFlight > 0) {
+    // A flight that never ended (its effect was stopped) lands now.
+    _starsInFlight = 0;
+    ++_starGeneration;
+    ShowStars();
+  }
   co_await engine::Seconds(CompleteDelay);
   if (OnLevelCompleted) OnLevelCompleted(_levelData, _stars);
 }
@@ -672,17 +699,7 @@ engine::Vector3 GameplayController::ToUIWorld(const engine::Vector3& gameplayWor
 }
 
 void GameplayController::CalculateStars(int stars, const engine::Vector3& centre) {
-  EffectManager* effects = Effects();
-  PlayUI* ui = Screen();
-  if (!effects || !ui || !ui->TransformStar) {
-    AddStars(stars);
-    return;
-  }
-  const engine::Vector3 from = ToUIWorld(centre);
-  const engine::Vector3 to = ui->TransformStar->GetTransform().Position();
-  for (int i = 0; i < stars; ++i)
-    effects->PlayEffectAddStar(static_cast<float>(i) * BonusStarStagger, from, to,
-                               [this] { AddStars(1); });
+  FlyStars(stars, ToUIWorld(centre));
 }
 
 void GameplayController::GameOver(TypeLose type) {

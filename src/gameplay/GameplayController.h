@@ -184,7 +184,10 @@ class GameplayController : public engine::Component,
   size_t PendingDrops() const { return _drop.PendingCount(); }
 
   float CurrentTimer() const { return _currentTimer; }
+  // The attempt's stars, those still flying to the star counter included: what a win
+  // reports. The play screen shows only the stars that have landed.
   int Stars() const { return _stars; }
+  int StarsInFlight() const { return _starsInFlight; }
   bool CountdownRunning() const { return _routineTime.IsRunning(); }
   const LevelData& CurrentLevelData() const { return _levelData; }
   const LevelData& BackupLevelData() const { return _backupLevelData; }
@@ -279,6 +282,10 @@ class GameplayController : public engine::Component,
   engine::Routine WaitFor(float delay, std::function<void()> cb);
   engine::Routine WaitUntilClosed(engine::ObjectId screen, std::function<void()> cb);
   void CalculateStars(int stars, const engine::Vector3& centre);
+  // Earns `stars` at once and flies them from `from` to the star counter, one every
+  // BonusStarStagger; the counter counts each as it lands.
+  void FlyStars(int stars, const engine::Vector3& from);
+  void ShowStars();
   engine::Vector3 ToUIWorld(const engine::Vector3& gameplayWorld) const;
   void ShowGameOverScreen(TypeLose type);
   void RestartAfterLoss(TypeLose type);
@@ -327,6 +334,10 @@ class GameplayController : public engine::Component,
   bool _isOver = false;
   bool _isPause = false;
   int _stars = 0;
+  // Stars earned whose flight to the counter has not ended; a new attempt starts a new
+  // generation, so flights of an earlier one land nowhere.
+  int _starsInFlight = 0;
+  uint32_t _starGeneration = 0;
   int _picksUnderWay = 0;
   int _collectionsUnderWay = 0;
   // A full holder whose held objects were still moving: decided once they have settled.

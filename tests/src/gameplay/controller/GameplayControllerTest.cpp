@@ -102,18 +102,48 @@ TEST_F(GameplayControllerTest, AWinGivesOneBonusStarPerTenSecondsLeftAndReportsA
     ASSERT_TRUE(StepUntil([&] { return controller->IsOver(); }));
     const float checkedAt = Seconds();
     EXPECT_FLOAT_EQ(controller->CurrentTimer(), row.left);
+    std::string shownAtReport;
+    controller->OnLevelCompleted = [&](const Game::LevelData& level, int stars) {
+      completed.push_back({level.Index, stars, Seconds()});
+      shownAtReport = controller->Screen()->StarsText()->GetText();
+    };
     ASSERT_TRUE(StepUntil([&] { return !completed.empty(); }, 60 * 6));
-    // The last bonus star lands (b - 1) × 0.2 s + 2.3 s after the check, then 1 s passes.
-    const float wait = row.bonus > 0 ? (row.bonus - 1) * GameplayController::BonusStarStagger +
-                                           Game::EffectManager::StarFlightSeconds
-                                     : 0.0f;
-    EXPECT_NEAR(completed[0].At - checkedAt, wait + GameplayController::CompleteDelay, 0.05f);
-    // The collection's own star lands with the first bonus star, or after the report.
-    EXPECT_EQ(completed[0].Stars, row.bonus > 0 ? row.bonus + 1 : 0);
+    // The report waits for the last star to land, then 1 s: the last bonus star lands
+    // (b - 1) x 0.2 s + 2.3 s after the check; the collection's own star, started just
+    // before the check, at most 2.3 s after it.
+    const float since = completed[0].At - checkedAt;
+    if (row.bonus > 0) {
+      const float wait = (row.bonus - 1) * GameplayController::BonusStarStagger +
+                         Game::EffectManager::StarFlightSeconds;
+      EXPECT_NEAR(since, wait + GameplayController::CompleteDelay, 0.05f);
+    } else {
+      EXPECT_GT(since, GameplayController::CompleteDelay + 0.5f);
+      EXPECT_LE(since,
+                Game::EffectManager::StarFlightSeconds + GameplayController::CompleteDelay + 0.05f);
+    }
+    // Every star of the attempt is reported, and the counter shows them all by then.
+    EXPECT_EQ(completed[0].Stars, row.bonus + 1);
+    EXPECT_EQ(shownAtReport, std::to_string(row.bonus + 1));
+    EXPECT_EQ(controller->StarsInFlight(), 0);
     EXPECT_EQ(completed[0].Index, 1);
     EXPECT_TRUE(std::find(events.calls.begin(), events.calls.end(), "TrackGameEnd(completed)") ==
                 events.calls.end());
   }
+}
+
+// A star whose flight is stopped before it lands still counts: the win reports it after
+// the stars' flight time at most.
+TEST_F(GameplayControllerTest, AWinReportsStarsWhoseFlightWasStopped) {
+  Load({Id(0)}, 100);
+  for (int j = 0; j < 3; ++j) Pick(Id(0));
+  ASSERT_TRUE(StepUntil([&] { return controller->StarsInFlight() > 0; }));
+  const int earned = controller->Stars();
+  controller->Effects()->StopAllEffects();
+  ASSERT_TRUE(StepUntil([&] { return !completed.empty(); }, 60 * 6));
+  EXPECT_GE(earned, 1);
+  EXPECT_EQ(completed[0].Stars, controller->Stars());
+  EXPECT_GE(completed[0].Stars, earned);
+  EXPECT_EQ(controller->Screen()->StarsText()->GetText(), std::to_string(controller->Stars()));
 }
 
 TEST_F(GameplayControllerTest, AFullHolderLosesAndShowsTheGameOverScreen) {
@@ -369,10 +399,14 @@ TEST_F(GameplayControllerTest, EffectsEndWithTheirAttempt) {
     WaitIdle();
     ASSERT_GT(controller->Effects()->RunningEffects(), 0u);
     if (row.exit) {
+      const int earned = controller->Stars();
+      const int flying = controller->StarsInFlight();
       controller->Exit();
       EXPECT_EQ(controller->Effects()->RunningEffects(), 0u);
       RunSeconds(3.0f);
-      EXPECT_EQ(controller->Stars(), 0);
+      // Nothing lands: the count and the flights stand as they were at the exit.
+      EXPECT_EQ(controller->Stars(), earned);
+      EXPECT_EQ(controller->StarsInFlight(), flying);
       EXPECT_EQ(controller->Screen(), nullptr);
       continue;
     }
