@@ -961,8 +961,9 @@ void GameplayController::SpendBooster(ResourceID type) {
 }
 
 void GameplayController::OnBooster(ResourceID type) {
-  // Once the attempt is over a booster has nothing left to act on.
-  if (_isOver) return;
+  // Once the attempt is over a booster has nothing left to act on; while play is paused a
+  // screen is over it, and what it did would run under that screen.
+  if (_isOver || _isPause) return;
   if (_services.Profile->GetCountBooster(type) < 1) {
     PauseGame();
     engine::SceneRef<GameplayController> self(this);

@@ -529,6 +529,15 @@ TEST_F(GameplayBoosterTest, ABoosterThatCannotActSpendsNothing) {
   WaitIdle();
   EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), 2u);
   EXPECT_EQ(controller->RevertDatas().size(), 2u);
+  // Every booster while play is paused (a menu or an offer over the play screen).
+  controller->PauseGame();
+  for (auto type : {Game::ResourceID::Hint, Game::ResourceID::Time, Game::ResourceID::Undo}) {
+    controller->OnBooster(type);
+    EXPECT_EQ(Stock(type), 2) << Game::ToString(type);
+  }
+  WaitIdle();
+  EXPECT_EQ(controller->Holder()->GetHolderObjects().size(), 2u);
+  controller->ResumeGame();
   // Every booster once the attempt is lost.
   LoseByTime();
   for (auto type : {Game::ResourceID::Hint, Game::ResourceID::Time, Game::ResourceID::Undo}) {
