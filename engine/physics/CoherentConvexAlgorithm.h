@@ -11,11 +11,11 @@ namespace engine {
 // test while neither shape has moved more than a hair since the pair was last tested: the
 // pair's contact manifold then only refreshes its points from the bodies' new poses, as
 // Bullet does after every test. Most pairs of a settling pile are slow bodies lying on one
-// another or on frozen ones, and their GJK was the larger part of a step. The poses are compared with
-// those of the last full test (not the last step), so a slow drift still gets a full test
-// once it adds up to MaxDrift at any point of either shape; a pair apart by more than the
-// manifold's breaking distance cannot come into contact unseen before then, and may drift
-// further untested (SeparatedShare).
+// another or on frozen ones, and their GJK was the larger part of a step. The poses are compared
+// with those of the last full test (not the last step), so a slow drift still gets a full test once
+// it adds up to MaxDrift at any point of either shape; a pair apart by more than the manifold's
+// breaking distance cannot come into contact unseen before then, and may drift further untested
+// (SeparatedShare).
 class CoherentConvexAlgorithm : public btConvexConvexAlgorithm {
  public:
   // How far any point of the two shapes together may have moved since the last full test
@@ -43,6 +43,12 @@ class CoherentConvexAlgorithm : public btConvexConvexAlgorithm {
   };
 
  private:
+  // A way from `a` towards `b` along which they are likely apart.
+  static btVector3 Axis(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b);
+  // Whether `a` and `b` are farther apart than `distance` along Axis (then they are at
+  // least that far apart; false says nothing).
+  static bool Apart(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                    float distance);
   // How far a point of a shape of `radius` moved between poses `from` and `to`, at most.
   static float Drift(const btTransform& from, const btTransform& to, float radius);
 
