@@ -17,6 +17,7 @@
 #include "engine/physics/CoherentConvexAlgorithm.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderState.h"
+#include "engine/physics/ContactRowSolver.h"
 #include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/RestingBodyFreezer.h"
 #include "engine/physics/ShapeBuilder.h"
@@ -104,7 +105,7 @@ struct PhysicsWorld::Impl {
   RestingBodyFreezer::Dispatcher Dispatcher{&Config};
   ProxyPairCache PairCache;
   btDbvtBroadphase Broadphase{&PairCache};
-  btSequentialImpulseConstraintSolver Solver;
+  ContactRowSolver Solver;
   DynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
