@@ -14,8 +14,10 @@
 #include "engine/physics/BodyState.h"
 #include "engine/physics/BulletConversions.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CoherentConvexAlgorithm.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ColliderState.h"
+#include "engine/physics/ContactRowSolver.h"
 #include "engine/physics/ProxyPairCache.h"
 #include "engine/physics/RestingBodyFreezer.h"
 #include "engine/physics/ShapeBuilder.h"
@@ -80,14 +82,30 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
   }
 };
 
+// Bullet's configuration with room in its pool for the engine's own convex algorithm.
+btDefaultCollisionConstructionInfo ConfigInfo() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_customCollisionAlgorithmMaxElementSize = sizeof(CoherentConvexAlgorithm);
+  return info;
+}
+
+// Bullet's penetration solver for convex pairs, as its own convex algorithm uses it.
+btConvexPenetrationDepthSolver* ConvexPenetrationSolver(btDefaultCollisionConfiguration& config) {
+  auto* bullets =
+      static_cast<btConvexConvexAlgorithm::CreateFunc*>(config.getCollisionAlgorithmCreateFunc(
+          CUSTOM_POLYHEDRAL_SHAPE_TYPE, CUSTOM_POLYHEDRAL_SHAPE_TYPE));
+  return bullets->m_pdSolver;
+}
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration Config;
+  btDefaultCollisionConfiguration Config{ConfigInfo()};
+  CoherentConvexAlgorithm::CreateFunc HullPairs{ConvexPenetrationSolver(Config)};
   RestingBodyFreezer::Dispatcher Dispatcher{&Config};
   ProxyPairCache PairCache;
   btDbvtBroadphase Broadphase{&PairCache};
-  btSequentialImpulseConstraintSolver Solver;
+  ContactRowSolver Solver;
   DynamicsWorld Dynamics{&Dispatcher, &Broadphase, &Solver, &Config};
   std::vector<std::unique_ptr<ColliderState>> Colliders;
   std::vector<std::unique_ptr<BodyState>> Bodies;
@@ -102,6 +120,14 @@ struct PhysicsWorld::Impl {
 
   Impl() {
     Matrix.fill(Layers::All);
+    // Hulls against hulls and against boxes (the ground, walls, box colliders) skip their
+    // narrowphase while they stay where they were tested.
+    Dispatcher.registerCollisionCreateFunc(CUSTOM_POLYHEDRAL_SHAPE_TYPE,
+                                           CUSTOM_POLYHEDRAL_SHAPE_TYPE, &HullPairs);
+    Dispatcher.registerCollisionCreateFunc(CUSTOM_POLYHEDRAL_SHAPE_TYPE, BOX_SHAPE_PROXYTYPE,
+                                           &HullPairs);
+    Dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, CUSTOM_POLYHEDRAL_SHAPE_TYPE,
+                                           &HullPairs);
     Dynamics.setGravity(btVector3(0, -9.81f, 0));
     // Sleeping bodies keep their bounds; whoever moves one outside a step updates them.
     Dynamics.setForceUpdateAllAabbs(false);

@@ -77,18 +77,58 @@ void TightHullShape::batchedUnitVectorGetSupportingVertexWithoutMargin(const btV
 
 void TightHullShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
   const btMatrix3x3& basis = t.getBasis();
-  const btVector3& scale = getLocalScaling();
-  const btVector3* points = getUnscaledPoints();
-  btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
-  for (int i = 0; i < getNumPoints(); ++i) {
-    btVector3 w = basis * (points[i] * scale);
-    lo.setMin(w);
-    hi.setMax(w);
+  btVector3 lo(0, 0, 0), hi(0, 0, 0);
+  if (_points.size() == static_cast<size_t>(getNumPoints()) && !_points.empty()) {
+    for (int axis = 0; axis < 3; ++axis) {
+      float low, high;
+      RowRange(basis[axis], low, high);
+      lo[axis] = low;
+      hi[axis] = high;
+    }
+  } else if (getNumPoints() > 0) {
+    // Points not cached yet: turned one by one.
+    const btVector3& scale = getLocalScaling();
+    const btVector3* points = getUnscaledPoints();
+    lo = btVector3(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT);
+    hi = -lo;
+    for (int i = 0; i < getNumPoints(); ++i) {
+      btVector3 w = basis * (points[i] * scale);
+      lo.setMin(w);
+      hi.setMax(w);
+    }
   }
-  if (getNumPoints() == 0) lo = hi = btVector3(0, 0, 0);
   btVector3 margin(getMargin(), getMargin(), getMargin());
   aabbMin = t.getOrigin() + lo - margin;
   aabbMax = t.getOrigin() + hi + margin;
+}
+
+void TightHullShape::RowRange(const btVector3& row, float& low, float& high) const {
+  // Four points at a time over the columns (the padded tail repeats the first point).
+  size_t count = _x.size();
+#if defined(__SSE2__)
+  __m128 rx = _mm_set1_ps(row.x()), ry = _mm_set1_ps(row.y()), rz = _mm_set1_ps(row.z());
+  __m128 top = _mm_set1_ps(-FLT_MAX), bottom = _mm_set1_ps(FLT_MAX);
+  for (size_t i = 0; i < count; i += 4) {
+    __m128 dot = _mm_add_ps(
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(&_x[i]), rx), _mm_mul_ps(_mm_loadu_ps(&_y[i]), ry)),
+        _mm_mul_ps(_mm_loadu_ps(&_z[i]), rz));
+    top = _mm_max_ps(top, dot);
+    bottom = _mm_min_ps(bottom, dot);
+  }
+  alignas(16) float tops[4], bottoms[4];
+  _mm_store_ps(tops, top);
+  _mm_store_ps(bottoms, bottom);
+  high = std::max(std::max(tops[0], tops[1]), std::max(tops[2], tops[3]));
+  low = std::min(std::min(bottoms[0], bottoms[1]), std::min(bottoms[2], bottoms[3]));
+#else
+  high = -FLT_MAX;
+  low = FLT_MAX;
+  for (size_t i = 0; i < count; ++i) {
+    float dot = _x[i] * row.x() + _y[i] * row.y() + _z[i] * row.z();
+    high = std::max(high, dot);
+    low = std::min(low, dot);
+  }
+#endif
 }
 
 }  // namespace engine

@@ -30,6 +30,9 @@ class TightHullShape : public btConvexHullShape {
   void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
 
  private:
+  // The least and greatest of `row` dotted with every point.
+  void RowRange(const btVector3& row, float& low, float& high) const;
+
   std::vector<float> _x, _y, _z;
   std::vector<btVector3> _points;
 };

@@ -354,6 +354,48 @@ TEST_F(PhysicsWorldTest, KinematicBodyFollowsItsTransformAndPushes) {
   EXPECT_NEAR(pusher->GetTransform().Position().z, 6, 1e-4f);
 }
 
+// Hull pairs skip their narrowphase while neither hull has moved more than a hair since
+// the pair was last tested. A hull creeping up on another by less than that every step
+// still meets it, as one arriving faster does: the drift counts from the last test.
+TEST_F(PhysicsWorldTest, HullsCreepingUpOnEachOtherMeetAtAnySpeed) {
+  struct Row {
+    const char* name;
+    float perFrame;  // units the pusher moves every frame
+  };
+  const std::vector<Row> rows = {
+      {"a fifth of a millimetre a frame", 0.0002f},
+      {"just under a millimetre a frame", 0.0009f},
+      {"five millimetres a frame", 0.005f},
+  };
+  auto cube =
+      std::make_shared<engine::ConvexHull>(engine::ConvexHull::FromPoints(CubePoints(0.25f)));
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    for (auto* root : world.Roots()) world.DestroyImmediate(root);
+    StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
+    auto hullBody = [&](const char* name, Vector3 at) {
+      auto* o = world.CreateObject(name);
+      o->GetTransform().SetPosition(at);
+      o->AddComponent<engine::ConvexHullCollider>()->SetHull(cube);
+      return o->AddComponent<RigidBody>();
+    };
+    RigidBody* crate = hullBody("Crate", {0, 0.25f, 0});
+    RigidBody* pusher = hullBody("Pusher", {-0.7f, 0.25f, 0});
+    pusher->SetKinematic(true);
+    RunSeconds(0.5f);
+    float startX = crate->GetTransform().Position().x;
+    float deepest = 0;
+    while (pusher->GetTransform().Position().x < 0.3f) {
+      pusher->GetTransform().Translate({row.perFrame, 0, 0});
+      RunFrame();
+      float gap = crate->GetTransform().Position().x - pusher->GetTransform().Position().x - 0.5f;
+      deepest = std::min(deepest, gap);
+    }
+    EXPECT_GT(crate->GetTransform().Position().x - startX, 0.3f) << "the crate was not pushed";
+    EXPECT_GT(deepest, -0.02f) << "the pusher sank into the crate";
+  }
+}
+
 TEST_F(PhysicsWorldTest, TransformMovedByCodeTeleportsADynamicBody) {
   StaticBox("Ground", {0, -0.5f, 0}, {40, 1, 40}, Layers::Ground);
   RigidBody* box = DynamicBox("Box", {0, 0.5f, 0}, {1, 1, 1});
