@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shop/IAPData.h"
+#include "src/core/IAPData.h"
 #include "src/shop/IAPSpriteConfig.h"
 #include "src/shop/IAPTables.h"
 #include "src/shop/IShopScreens.h"
