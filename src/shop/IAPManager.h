@@ -44,6 +44,8 @@ class IAPManager : public IStoreEvents {
 
   IAPManager(PlayerProfile& profile, IGameplayEvents& events, IAdPlacements& ads, IStore& store,
              IShopScreens& screens, std::function<double()> webTimeOffsetSeconds);
+  // Detaches from the store, which may outlive the shop.
+  ~IAPManager() override;
   IAPManager(const IAPManager&) = delete;
   IAPManager& operator=(const IAPManager&) = delete;
 
