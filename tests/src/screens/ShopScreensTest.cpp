@@ -11,6 +11,7 @@
 #include "engine/canvas/Text.h"
 #include "engine/core/Clock.h"
 #include "src/screens/PiggyBankUI.h"
+#include "src/screens/RewardUI.h"
 #include "src/screens/ShopUI.h"
 #include "src/screens/UICoinBar.h"
 #include "src/screens/UIShopBundle.h"
@@ -316,6 +317,27 @@ TEST_F(ShopScreensTest, ThePiggyScreenTakesTheStoresPricesAndABreakResetsItsBar)
   for (engine::Transform* child : Find(piggy, "Panel/Bar/CheckPoints")->GetTransform().Children())
     markers += child->Object().ActiveSelf() && !child->Object().IsDestroyed() ? 1 : 0;
   EXPECT_EQ(markers, 2);
+}
+
+// Before: four rewards (a bundle's coins and three boosters) ran past both sides of the
+// reward screen's panel.
+TEST_F(ShopScreensTest, ABundlesFourRewardsFitTheRewardScreen) {
+  auto* reward = manager->ShowUIOnTop<Game::RewardUI>(Game::RewardUI::Name);
+  ASSERT_NE(reward, nullptr);
+  reward->Setup({{ResourceID::Coin, 10000},
+                 {ResourceID::Hint, 5},
+                 {ResourceID::Time, 5},
+                 {ResourceID::Undo, 5}},
+                [] {});
+  RunFrames(20);
+  const engine::ScreenRect panel =
+      manager->GetScreenRect(Find(reward, "Panel")->GetComponent<engine::RectTransform>());
+  ASSERT_EQ(reward->Rows().size(), 4u);
+  for (engine::SceneObject* row : reward->Rows()) {
+    const engine::ScreenRect r = manager->GetScreenRect(row->GetComponent<engine::RectTransform>());
+    EXPECT_GE(r.X, panel.X);
+    EXPECT_LE(r.X + r.Width, panel.X + panel.Width);
+  }
 }
 
 }  // namespace
