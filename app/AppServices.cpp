@@ -19,6 +19,7 @@
 #include "sdk/firebase/FirebaseRemoteConfig.h"
 #include "sdk/notifications/INotificationDisplay.h"
 #include "sdk/notifications/LocalNotifications.h"
+#include "sdk/store/PlatformStore.h"
 #include "src/ads/AdServices.h"
 #include "src/analytics/AnalyticsManager.h"
 #include "src/analytics/FacebookAnalyticsAgent.h"
@@ -32,6 +33,10 @@
 #include "src/services/NativeHelper.h"
 #include "src/services/VelmothApp.h"
 #include "src/services/WebRemoteConfigSource.h"
+#include "src/shop/IAPManager.h"
+#include "src/shop/IAPTables.h"
+#include "src/shop/PlatformStoreBridge.h"
+#include "src/shop/StoreCanvasDialog.h"
 
 namespace Game {
 namespace {
@@ -81,6 +86,13 @@ AppServices::AppServices(engine::World& world, Options options)
       std::make_unique<sdk::LocalNotifications>(*_settings, *_log, _options.DataFolder);
   _ads = std::make_unique<Velmoth::GameOps::AdServices>(*_settings, *_log, _world,
                                                         _options.DrawAdsInWindow);
+  _platformStore = std::make_unique<sdk::PlatformStore>(*_settings, *_log, _options.DataFolder);
+  // A player answers the store's dialog in the window; without one the store answers as
+  // its settings say.
+  if (_options.DrawAdsInWindow) {
+    _storeDialog = StoreCanvasDialog::Create(_world);
+    _platformStore->SetDialog(_storeDialog);
+  }
 }
 
 AppServices::~AppServices() {
@@ -136,6 +148,10 @@ engine::Status AppServices::Start(engine::Preferences& prefs) {
     _log->Write(kSdkName, "remote_settings", {{GameRemoteSettings::kTimeChallengeModeKey, active}});
   });
   StartWebDate();
+  ListShopProducts();
+  _storeBridge = std::make_unique<PlatformStoreBridge>(
+      *_platformStore,
+      [host = _host](std::function<void()> f) { host->RunOnMainThread(std::move(f)); });
 
   auto resources = ResourceConfigs::Load();
   if (!resources) return engine::Status::Fail(resources.ErrorMessage());
@@ -144,6 +160,17 @@ engine::Status AppServices::Start(engine::Preferences& prefs) {
   _events = std::make_unique<GameplayEvents>(*_analytics, *_resources);
   if (_options.NoticeDisplay) _notifications->SetDisplay(_options.NoticeDisplay);
   return {};
+}
+
+void AppServices::ListShopProducts() {
+  // What our store listing would hold: each product of the shop's tables under its name and
+  // table price. Without it the stand-in sells everything at its default price.
+  for (const char* table :
+       {IAPManager::kShopTable, IAPManager::kOfferTable, IAPManager::kPiggyTable})
+    for (const IAPData& entry : IAPTables::Load(table))
+      if (!entry.BundleID.empty() &&
+          (entry.TypePurchase == PurchaseType::USD || table == IAPManager::kPiggyTable))
+        _platformStore->AddListing(entry.BundleID, entry.Name, entry.Price);
 }
 
 void AppServices::StartWebDate() {
@@ -176,6 +203,15 @@ void AppServices::Shutdown() {
   _shutDown = true;
   _notifications->SetDisplay(nullptr);
   if (!_started) return;
+  // The store stand-in stops first (its worker joined, answers not given dropped), as a
+  // killed process would: its notices reach the host no more. Its dialog goes with it.
+  if (_platformStore) {
+    _platformStore->SetDialog(nullptr);
+    _platformStore.reset();
+  }
+  if (_storeDialog && _world.IsAlive(_storeDialog->Object().Id()))
+    _world.DestroyImmediate(&_storeDialog->Object());
+  _storeDialog = nullptr;
   // What uses the host's services goes first, then the host with its managers and routines
   // (the web date request among them), then what they used.
   _events.reset();
@@ -185,11 +221,16 @@ void AppServices::Shutdown() {
   _analytics = nullptr;
   _webDate.reset();
   _deviceInfo.reset();
+  _storeBridge.reset();
   _log->Write(kSdkName, "session_end");
 }
 
 Velmoth::GameOps::IAdManager* AppServices::AdManager() const {
   return _host ? _host->AdManager() : nullptr;
+}
+
+IStore* AppServices::ShopStore() const {
+  return _platformStore ? _storeBridge.get() : nullptr;
 }
 
 IGameplayEvents& AppServices::Events() {

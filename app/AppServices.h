@@ -22,6 +22,7 @@ class FirebaseApp;
 class FirebaseRemoteConfig;
 class INotificationDisplay;
 class LocalNotifications;
+class PlatformStore;
 class SdkLog;
 class SdkSettings;
 }  // namespace sdk
@@ -40,7 +41,10 @@ namespace Game {
 class GameRemoteSettings;
 class GameplayEvents;
 class IGameplayEvents;
+class IStore;
+class PlatformStoreBridge;
 class ResourceConfigs;
+class StoreCanvasDialog;
 class WebDateTime;
 
 // The app services of one run of the game, composed over the SDK stand-ins: the stand-ins'
@@ -50,8 +54,10 @@ class WebDateTime;
 // then, at Start, the app host on its persistent object "VelmothApp" with the analytics
 // manager (Firebase and Facebook agents), the ad manager over the ad network stand-in
 // (settings section "mobile_ads"), the remote configuration manager and the notification
-// manager; the game's remote setting; the web date request; and the gameplay
-// events play reports to.
+// manager; the game's remote setting; the web date request; the gameplay events play reports
+// to; and the platform store stand-in (settings section "platform_store", its transactions
+// in the data folder) that the shop buys through, its confirmation dialog drawn in the
+// window with the test ads (headless, the store answers as configured).
 //
 // Platform facts the services read: internet reachability from the settings' "network"
 // section ("reachability": "wifi", "carrier" or "none"), turned offline when the web date
@@ -110,10 +116,15 @@ class AppServices {
   const WebDateTime* DateTime() const { return _webDate.get(); }
   const Velmoth::GameOps::InternetReachability& Reachability() const { return _reachability; }
   sdk::LocalNotifications& Notifications() { return *_notifications; }
+  // The store the shop buys through, over the stand-in; valid after a successful Start,
+  // until Shutdown (which stops the stand-in first).
+  IStore* ShopStore() const;
+  sdk::PlatformStore& StoreStandIn() { return *_platformStore; }
   sdk::SdkLog& Log() { return *_log; }
 
  private:
   void StartWebDate();
+  void ListShopProducts();
 
   engine::World& _world;
   Options _options;
@@ -137,6 +148,10 @@ class AppServices {
   std::unique_ptr<GameRemoteSettings> _remoteSettings;
   std::unique_ptr<WebDateTime> _webDate;
   std::unique_ptr<GameplayEvents> _events;
+  // The store's bridge outlives the stand-in, whose worker calls it until it is gone.
+  std::unique_ptr<PlatformStoreBridge> _storeBridge;
+  std::unique_ptr<sdk::PlatformStore> _platformStore;
+  StoreCanvasDialog* _storeDialog = nullptr;
   bool _started = false;
   bool _shutDown = false;
 };

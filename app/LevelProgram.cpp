@@ -34,6 +34,7 @@
 #include "src/flow/FlowComponents.h"
 #include "src/flow/GameFlow.h"
 #include "src/flow/UIFlowScreens.h"
+#include "src/flow/remote/WebDateTime.h"
 #include "src/flow/rules/PlayerProfile.h"
 #include "src/gameplay/GBoard.h"
 #include "src/gameplay/GHolder.h"
@@ -221,6 +222,13 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
             ? dynamic_cast<Velmoth::GameOps::AnalyticsManager*>(services.Host()->AnalyticsManager())
             : nullptr;
     setup.Events = &services.Events();
+    // The shop buys through the platform store's stand-in: it is the store of this build.
+    setup.ShopStore = services.ShopStore();
+    setup.ShopScreens = &screens.ShopScreens();
+    setup.WebTimeOffsetSeconds = [&services] {
+      const WebDateTime* date = services.DateTime();
+      return date ? date->DeltaTotalSeconds() : 0.0;
+    };
     setup.Store = &prefs;
     setup.StartLevel = options.Level;
     setup.EnableCheat = options.Cheats;

@@ -7,9 +7,10 @@ namespace Game {
 // without them plays silently, said in the log) or runs headless with the silent devices
 // (a hidden window when a headless run takes pictures), loads the first scene
 // (FirstScene), starts the app services (AppServices: the host, analytics, remote
-// configuration, notifications shown as a toast, the web date) and runs the game on the
-// scene (GameFlow over the game's screens, UIFlowScreens): the boot, home, play and the
-// level end. This build's host has no ad manager, so the game plays without ads. --level N
+// configuration, notifications shown as a toast, the web date, the platform store's
+// stand-in) and runs the game on the scene (GameFlow over the game's screens, UIFlowScreens,
+// with the shop buying through that stand-in): the boot, home, the shop, play and the level
+// end. This build's host has no ad manager, so the game plays without ads. --level N
 // boots through the same flow straight into play at level N. `velmoth events ...` and
 // `velmoth notices ...` run the service commands instead (RunServiceCommand). It runs on an
 // engine::Host until the window closes, the frame limit is spent, the play script ends

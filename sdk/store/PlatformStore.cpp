@@ -221,6 +221,17 @@ std::vector<StoreProduct> PlatformStore::Products() const {
   return _products;
 }
 
+void PlatformStore::AddListing(std::string productId, std::string title, std::string price) {
+  std::lock_guard lock(_mutex);
+  auto known = std::find_if(_catalogue.begin(), _catalogue.end(),
+                            [&](const auto& e) { return e.first == productId; });
+  if (known != _catalogue.end()) return;
+  Catalogue c;
+  c.Title = std::move(title);
+  c.Price = price.empty() ? _defaultPrice : std::move(price);
+  _catalogue.emplace_back(std::move(productId), std::move(c));
+}
+
 void PlatformStore::SetDialog(IStoreDialog* dialog) {
   std::lock_guard lock(_mutex);
   _dialog = dialog;

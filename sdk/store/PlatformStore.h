@@ -113,6 +113,10 @@ class PlatformStore {
   // Answers a reported transaction complete.
   void ConfirmPendingPurchase(std::string_view transactionId);
   void SetDialog(IStoreDialog* dialog);
+  // The product as the store's own listing has it (what the developer entered in the store's
+  // console): its title and price, for a product the settings do not name (the settings
+  // win). Before Initialize.
+  void AddListing(std::string productId, std::string title, std::string price);
 
   // Scripting, for tests and tools.
   void ScriptPurchase(PurchaseScript script);

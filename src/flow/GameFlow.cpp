@@ -25,8 +25,10 @@
 #include "src/flow/rules/PlayerProfile.h"
 #include "src/gameplay/GameplayController.h"
 #include "src/levels/LevelManager.h"
+#include "src/screens/ScreenContext.h"
 #include "src/services/IAdManager.h"
 #include "src/services/NativeHelper.h"
+#include "src/shop/IAPManager.h"
 #include "src/ui/SceneDirector.h"
 #include "src/ui/UIManager.h"
 #include "src/ui/transitions/TransitionFade.h"
@@ -109,6 +111,19 @@ engine::Status GameFlow::Load(Setup setup) {
   if (_setup.Ads)
     _policy = std::make_unique<AdPlacementPolicy>(*_setup.Ads, *_data->Prefs(), *_data->Profile(),
                                                   GetWorld().Routines(), _setup.Now);
+  auto& context = GetWorld().System<ScreenContext>();
+  context.WebTimeOffsetSeconds = _setup.WebTimeOffsetSeconds;
+  if (_setup.ShopStore && _setup.ShopScreens) {
+    auto offset = _setup.WebTimeOffsetSeconds;
+    if (!offset) offset = [] { return 0.0; };
+    // The shop's rewarded ads go through this flow's placements, like every other ad.
+    _shop = std::make_unique<IAPManager>(*_data->Profile(), *_setup.Events, *this,
+                                         *_setup.ShopStore, *_setup.ShopScreens, std::move(offset));
+    // Back from the store's own dialog (or anywhere): no purchase keeps the screen loading.
+    _shopPauseListener = SubscribeAppPause([this, alive = std::weak_ptr<bool>(_alive)](bool p) {
+      if (!alive.expired() && _shop) _shop->OnApplicationPause(p);
+    });
+  }
   return {};
 }
 
@@ -125,9 +140,14 @@ void GameFlow::OnDestroy() {
     _setup.Scene.Sound->OnEnableMusic.Unsubscribe(_musicListener);
   _musicListener = 0;
   _gsMachine.Shutdown();
+  if (_shopPauseListener) UnSubscribeAppPause(_shopPauseListener);
+  _shopPauseListener = 0;
   DebugView::RemoveDebugCategory(std::string(DebugCategoryName));
   // Screens listen to the profile: they go while it is still there.
   if (auto* manager = UIManager::Instance()) manager->ReleaseAllUIInstances();
+  // The shop goes before the profile it grants to; the store hears from it no more.
+  _shop.reset();
+  if (auto* context = GetWorld().FindSystem<ScreenContext>()) context->WebTimeOffsetSeconds = {};
   _policy.reset();
   _data.reset();
   *_alive = false;
@@ -157,6 +177,7 @@ void GameFlow::Start() {
 
 void GameFlow::Update() {
   if (_machineRunning) _gsMachine.StateUpdate();
+  if (_shop) _shop->Update(engine::Time::UnscaledDeltaTime());
 }
 
 bool GameFlow::ServicesReady() const {
@@ -204,6 +225,8 @@ GameFlow::StateMachine::UpdateStateDelegate GameFlow::OnStateChanged(GameState s
 
 void GameFlow::InitState(StateEvent e) {
   if (e != StateEvent::Enter) return;
+  // The tables and the store first: prices may arrive while the boot waits.
+  if (_shop) _shop->LoadIAPs();
   // A table that cannot be read is logged; the hand-made levels still play.
   (void)_data->Levels()->LoadGeneration();
   StartRoutine(Boot());
@@ -311,9 +334,7 @@ void GameFlow::HomeState(StateEvent e) {
     home.TotalStar = profile.Star();
     home.CurrentLevel = profile.CurrentLevel();
     home.OnPlay = [this] { PlayFromHome(); };
-    home.OnShop = [] {
-      engine::Log::Info("GameFlow: the shop is not in this build; nothing opens");
-    };
+    home.OnShop = [this] { onShop(); };
     home.OnPiggyBank = [this] { onPiggyBank(); };
     home.OnSetting = [this] { OpenSetting(); };
     (void)_setup.Screens->ShowHome(home);
@@ -359,8 +380,21 @@ void GameFlow::OpenSetting() {
 
 void GameFlow::onPiggyBank() {
   if (_setup.Screens->IsShown(IFlowScreens::Screen::PiggyBank)) return;
+  if (_shop) {
+    _shop->onPiggyBank();
+    return;
+  }
   // The tiers and their purchase belong to the store; without it the bank is only shown.
   (void)_setup.Screens->ShowPiggyBank(_data->Profile()->CoinInBank(), [] {});
+}
+
+void GameFlow::onShop() {
+  if (!_shop) {
+    engine::Log::Info("GameFlow: no store in this run; the shop does not open");
+    return;
+  }
+  if (_setup.Screens->IsShown(IFlowScreens::Screen::Shop)) return;
+  _shop->onShop();
 }
 
 // Gameplay.

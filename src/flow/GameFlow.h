@@ -39,7 +39,10 @@ namespace Game {
 
 class GameData;
 class GameplayController;
+class IAPManager;
 class IGameplayEvents;
+class IShopScreens;
+class IStore;
 class LevelManager;
 class ObjectFactory;
 class PlayerProfile;
@@ -59,9 +62,11 @@ class PlayerProfile;
 // TransitionDuration seconds) to Home, or to Gameplay at the start level when one was given.
 //
 // Home shows "HomeUI" with coins, stars and the current level; play loads the current level
-// and fades to Gameplay; settings, shop and piggy bank open over home, one screen per action
-// at a time. Gameplay makes "GameplayController" with the factory and this flow as its ads
-// and booster offer; its home fades back to Home.
+// and fades to Gameplay; settings, shop ("ShopUI") and piggy bank ("PiggyBankUI") open over
+// home, one screen per action at a time. The shop (IAPManager, over the store handed in)
+// loads its tables and starts the store when Init is entered, and runs every purchase. Gameplay
+// makes "GameplayController" with the factory and this flow as its ads and booster offer; its home
+// fades back to Home.
 //
 // A won level (OnLevelCompleted): the level advances at once (saved), then the reward is paid
 // at once (saved) and its screen shown — coins for levels 1 and every fifth ("RewardUI"),
@@ -114,6 +119,13 @@ class GameFlow : public engine::Component,
     // The analytics manager the debug values read; none: "Unknown".
     Velmoth::GameOps::AnalyticsManager* Analytics = nullptr;
     IGameplayEvents* Events = nullptr;
+    // The platform store the shop buys through and the shop's screens; without either the
+    // home screen's shop opens nothing and its piggy bank shows the bank without tiers.
+    // Both must outlive the flow.
+    IStore* ShopStore = nullptr;
+    IShopScreens* ShopScreens = nullptr;
+    // Seconds the web time runs ahead of the device clock (the free entry's timer); none: 0.
+    std::function<double()> WebTimeOffsetSeconds;
     // The preferences store the caller keeps, or a file of the flow's own (empty: the data
     // folder's).
     engine::Preferences* Store = nullptr;
@@ -153,6 +165,8 @@ class GameFlow : public engine::Component,
   ObjectFactory* Factory() const;
   engine::Preferences* Prefs() const;
   AdPlacementPolicy* Policy() const { return _policy.get(); }
+  // The shop and its purchases; none without a store.
+  IAPManager* Shop() const { return _shop.get(); }
 
   // Blocks UI input and fades out and in over TransitionDuration; `onSceneOutFinished` runs
   // while the screen is covered, and input comes back when it is uncovered.
@@ -181,8 +195,11 @@ class GameFlow : public engine::Component,
   // Shows "PiggyCollectUI" and adds PiggyCoinPerMatch to the bank at once (saved); `cb` when
   // the screen has closed.
   void showPiggyBank(std::function<void()> cb);
-  // The home screen's piggy-bank action: "PiggyBankUI" with the bank.
+  // The home screen's piggy-bank action: "PiggyBankUI" with the bank and, with a store, its
+  // tiers to break. One screen at a time.
   void onPiggyBank();
+  // The home screen's shop action: "ShopUI" (with a store; nothing without). One at a time.
+  void onShop();
 
   // IBoosterOffer: "PurchaseItemUI" for `type` (price, count, coins for an ad). Buying with
   // enough coins pays, adds the purchase count and broadcasts both changes; too few coins
@@ -233,6 +250,8 @@ class GameFlow : public engine::Component,
   Setup _setup;
   std::unique_ptr<GameData> _data;
   std::unique_ptr<AdPlacementPolicy> _policy;
+  std::unique_ptr<IAPManager> _shop;
+  engine::ListenerId _shopPauseListener = 0;
   StateMachine _gsMachine;
   bool _booted = false;
   bool _machineRunning = false;

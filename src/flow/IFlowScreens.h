@@ -20,7 +20,7 @@ namespace Game {
 class IFlowScreens {
  public:
   // The screens the flow can ask about.
-  enum class Screen { Loading, Home, Setting, PiggyBank, LevelComplete, PurchaseItem };
+  enum class Screen { Loading, Home, Setting, PiggyBank, LevelComplete, PurchaseItem, Shop };
 
   struct HomeSetup {
     int TotalCoin = 0;
@@ -75,7 +75,8 @@ class IFlowScreens {
   // closes itself; `onComplete` when it has closed.
   virtual bool ShowPiggyCollect(int coinInBank, int coinCollect,
                                 std::function<void()> onComplete) = 0;
-  // The piggy-bank screen with the bank and no tiers to break yet; `onClose` on its close.
+  // The piggy-bank screen with the bank and no tiers to break (a run without a store);
+  // `onClose` on its close. With a store the shop shows it (IShopScreens).
   virtual bool ShowPiggyBank(int coinInBank, std::function<void()> onClose) = 0;
   virtual bool ShowPurchaseItem(const PurchaseItemSetup& setup) = 0;
   // One message with one button; `onClose` when the button is touched.

@@ -8,10 +8,12 @@
 #include "src/screens/LevelCompleteUI.h"
 #include "src/screens/LoadingUI.h"
 #include "src/screens/MessageUI.h"
+#include "src/screens/PiggyBankUI.h"
 #include "src/screens/PiggyCollectUI.h"
 #include "src/screens/PurchaseItemUI.h"
 #include "src/screens/RewardUI.h"
 #include "src/screens/SettingUI.h"
+#include "src/screens/ShopUI.h"
 #include "src/screens/TutorialUI.h"
 #include "src/ui/UIManager.h"
 
@@ -114,9 +116,13 @@ bool UIFlowScreens::ShowPiggyCollect(int coinInBank, int coinCollect,
   return true;
 }
 
-bool UIFlowScreens::ShowPiggyBank(int coinInBank, std::function<void()>) {
-  engine::Log::Info("The piggy bank ({} coins) has no screen in this build", coinInBank);
-  return false;
+bool UIFlowScreens::ShowPiggyBank(int coinInBank, std::function<void()> onClose) {
+  PiggyBankUI* piggy = Show<PiggyBankUI>(PiggyBankUI::Name);
+  _piggyBank = piggy;
+  _piggyTiers = nullptr;
+  if (!piggy) return false;
+  piggy->Setup(coinInBank, {}, {}, std::move(onClose));
+  return true;
 }
 
 bool UIFlowScreens::ShowPurchaseItem(const PurchaseItemSetup& setup) {
@@ -146,13 +152,57 @@ bool UIFlowScreens::IsShown(Screen screen) const {
     case Screen::Setting:
       return Open(_setting.Get());
     case Screen::PiggyBank:
-      return false;
+      return Open(_piggyBank.Get());
+    case Screen::Shop:
+      return _shop && !_shop->IsDestroyed() && _shop->IsOpen();
     case Screen::LevelComplete:
       return Open(_levelComplete.Get());
     case Screen::PurchaseItem:
       return Open(_purchase.Get());
   }
   return false;
+}
+
+void UIFlowScreens::ShopSide::ShowReward(const RewardList& rewards, std::function<void()> onClaim) {
+  (void)_screens.ShowReward(rewards, std::move(onClaim));
+}
+
+void UIFlowScreens::ShopSide::ShowLateReward(const RewardList& rewards,
+                                             std::function<void()> onClaim) {
+  // Already granted and saved: shown at once, over whatever is up, as any reward is.
+  if (!_screens.ShowReward(rewards, onClaim) && onClaim) onClaim();
+}
+
+void UIFlowScreens::ShopSide::ShowShop(int coin, const std::vector<IAPData>& shop,
+                                       const std::vector<IAPData>& offers,
+                                       std::function<void(const IAPData&)> onPurchase) {
+  ShopUI* screen = Show<ShopUI>(ShopUI::Name);
+  _screens._shop = screen;
+  if (screen) screen->Setup(coin, shop, offers, std::move(onPurchase), AdRemaining);
+}
+
+void UIFlowScreens::ShopSide::ShowPiggyBank(int coinInBank, const std::vector<IAPData>& tiers,
+                                            std::function<void(const IAPData&)> onBreak,
+                                            std::function<void()> onClose) {
+  PiggyBankUI* piggy = Show<PiggyBankUI>(PiggyBankUI::Name);
+  _screens._piggyBank = piggy;
+  _screens._piggyTiers = &tiers;
+  if (piggy) {
+    piggy->Setup(coinInBank, tiers, std::move(onBreak), std::move(onClose));
+  } else if (onClose) {
+    // Never shown: the shop must not wait for a close that cannot come.
+    onClose();
+  }
+}
+
+void UIFlowScreens::ShopSide::ResetPiggyBank(int coinInBank) {
+  if (PiggyBankUI* piggy = _screens._piggyBank.Get(); piggy && _screens._piggyTiers)
+    piggy->ResetBank(coinInBank, *_screens._piggyTiers);
+}
+
+void UIFlowScreens::ShopSide::RefreshPiggyPrices() {
+  if (PiggyBankUI* piggy = _screens._piggyBank.Get(); piggy && _screens._piggyTiers)
+    piggy->RefreshPrice(*_screens._piggyTiers);
 }
 
 }  // namespace Game

@@ -10,13 +10,19 @@
 #include "src/screens/LoadingUI.h"
 #include "src/screens/MessageUI.h"
 #include "src/screens/PauseUI.h"
+#include "src/screens/PiggyBankUI.h"
 #include "src/screens/PiggyCollectUI.h"
 #include "src/screens/PrepareAdUI.h"
 #include "src/screens/PurchaseItemUI.h"
 #include "src/screens/QuitUI.h"
 #include "src/screens/RewardUI.h"
 #include "src/screens/SettingUI.h"
+#include "src/screens/ShopUI.h"
 #include "src/screens/TutorialUI.h"
+#include "src/screens/UICoinBar.h"
+#include "src/screens/UIShopBundle.h"
+#include "src/screens/UIShopItem.h"
+#include "src/screens/UIShopSpecial.h"
 #include "src/screens/UnlockItemUI.h"
 
 namespace Game {
@@ -40,6 +46,12 @@ void RegisterScreenComponents() {
   registry.Register<PiggyCollectUI>();
   registry.Register<PurchaseItemUI>();
   registry.Register<SettingUI>();
+  registry.Register<ShopUI>();
+  registry.Register<UIShopItem>();
+  registry.Register<UIShopBundle>();
+  registry.Register<UIShopSpecial>();
+  registry.Register<PiggyBankUI>();
+  registry.Register<UICoinBar>();
 }
 
 }  // namespace Game

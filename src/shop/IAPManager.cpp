@@ -37,6 +37,10 @@ IAPManager::IAPManager(PlayerProfile& profile, IGameplayEvents& events, IAdPlace
       _screens(screens),
       _webTimeOffsetSeconds(std::move(webTimeOffsetSeconds)) {}
 
+IAPManager::~IAPManager() {
+  _store.Detach(this);
+}
+
 void IAPManager::LoadIAPs() {
   _items.clear();
   _shopData = IAPTables::Load(kShopTable, _readTable);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/shop/IAPData.h"
+#include "src/core/IAPData.h"
 #include "src/shop/IAPSpriteConfig.h"
 #include "src/shop/IAPTables.h"
 #include "src/shop/IShopScreens.h"
@@ -44,6 +44,8 @@ class IAPManager : public IStoreEvents {
 
   IAPManager(PlayerProfile& profile, IGameplayEvents& events, IAdPlacements& ads, IStore& store,
              IShopScreens& screens, std::function<double()> webTimeOffsetSeconds);
+  // Detaches from the store, which may outlive the shop.
+  ~IAPManager() override;
   IAPManager(const IAPManager&) = delete;
   IAPManager& operator=(const IAPManager&) = delete;
 

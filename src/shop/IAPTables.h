@@ -7,7 +7,7 @@
 
 #include "engine/core/Result.h"
 
-#include "src/shop/IAPData.h"
+#include "src/core/IAPData.h"
 
 namespace Game {
 

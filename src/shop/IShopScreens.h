@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "src/core/IAPData.h"
 #include "src/core/ResourceID.h"
-#include "src/shop/IAPData.h"
 
 namespace Game {
 

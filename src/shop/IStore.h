@@ -47,6 +47,9 @@ class IStore {
   virtual void InitiatePurchase(std::string_view productId) = 0;
   // Tells the store the purchase was delivered: it is not reported again.
   virtual void ConfirmPendingPurchase(std::string_view transactionId) = 0;
+  // `events` (given to Initialize) hears nothing more, notices on their way included: its
+  // owner is going while the store stays.
+  virtual void Detach(IStoreEvents* events) = 0;
 };
 
 }  // namespace Game

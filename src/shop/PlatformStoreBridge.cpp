@@ -34,6 +34,11 @@ void PlatformStoreBridge::ConfirmPendingPurchase(std::string_view transactionId)
   _store.ConfirmPendingPurchase(transactionId);
 }
 
+void PlatformStoreBridge::Detach(IStoreEvents* events) {
+  // Queued notices read the target when they run, so they find it cleared.
+  if (_target->Events == events) _target->Events = nullptr;
+}
+
 void PlatformStoreBridge::Post(std::function<void(IStoreEvents&)> call) {
   // The weak target is read on the main thread only, where the bridge dies too.
   std::weak_ptr<Target> target = _target;

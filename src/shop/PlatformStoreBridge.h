@@ -32,6 +32,7 @@ class PlatformStoreBridge : public IStore, private sdk::IStoreListener {
   std::optional<StoreProductInfo> Product(std::string_view productId) const override;
   void InitiatePurchase(std::string_view productId) override;
   void ConfirmPendingPurchase(std::string_view transactionId) override;
+  void Detach(IStoreEvents* events) override;
 
  private:
   // The events' target as the queued notices see it: cleared when the bridge dies.

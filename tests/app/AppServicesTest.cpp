@@ -16,10 +16,12 @@
 #include "engine/prefs/Preferences.h"
 #include "engine/resources/Resources.h"
 #include "sdk/common/SdkLog.h"
+#include "sdk/store/PlatformStore.h"
 #include "src/flow/remote/WebDateTime.h"
 #include "src/flow/rules/IGameplayEvents.h"
 #include "src/services/NotificationManager.h"
 #include "src/services/VelmothApp.h"
+#include "src/shop/IStore.h"
 #include "tests/engine/web/LocalHttpServer.h"
 #include "tests/support/WorldFixture.h"
 
@@ -236,6 +238,52 @@ TEST_F(AppServicesTest, ANoticeThatFallsDueWhileTheGameRunsIsShownAsAToast) {
   services->Shutdown();
   (void)services->Notifications().Deliver(clock->UtcNow() + 1h);
   EXPECT_FALSE(toast->IsShowing());
+}
+
+// The store records what reached the shop, on the main thread.
+class StoreEvents : public Game::IStoreEvents {
+ public:
+  void OnStoreInitialized() override { initialized = true; }
+  void OnStoreInitializeFailed(const std::string&, const std::string&) override {}
+  void OnPurchaseSucceeded(const Game::StorePurchase&) override {}
+  void OnPurchaseFailed(const std::string&, const std::string&) override {}
+  void OnPurchaseDeferred(const std::string&) override {}
+  bool initialized = false;
+};
+
+// Before: the stand-in sold every product at its default price ("$0.99") under its id, so
+// the shop showed $0.99 on every row once the store was ready.
+TEST_F(AppServicesTest, TheStoreListsTheShopTablesProductsAtTheirNamesAndPricesUnlessSetElse) {
+  WriteSettings(
+      {{"platform_store",
+        {{"latency_ms", 0}, {"products", {{"velmoth.coins_1000", {{"price", "1,09 €"}}}}}}}});
+  Make("http://127.0.0.1:1");
+  Game::IStore* store = services->ShopStore();
+  ASSERT_NE(store, nullptr);
+  StoreEvents events;
+  store->Initialize({"velmoth.coins_1000", "velmoth.coins_2800", "velmoth.piggy_3000"}, &events);
+  ASSERT_TRUE(RunUntil([&] { return events.initialized; }));
+  struct Row {
+    const char* id;
+    const char* title;
+    const char* price;
+  };
+  const Row rows[] = {
+      {"velmoth.coins_1000", "velmoth.coins_1000", "1,09 €"},  // the settings win
+      {"velmoth.coins_2800", "2,800 Coins", "$2.49"},
+      {"velmoth.piggy_3000", "Piggy Bank", "$2.99"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.id);
+    auto product = services->StoreStandIn().Product(row.id);
+    ASSERT_TRUE(product);
+    EXPECT_EQ(product->Title, row.title);
+    EXPECT_EQ(product->LocalizedPriceString, row.price);
+    EXPECT_EQ(store->Product(row.id)->LocalizedPriceString, row.price);
+  }
+  store->Detach(&events);
+  services->Shutdown();
+  EXPECT_EQ(services->ShopStore(), nullptr);
 }
 
 }  // namespace

@@ -16,12 +16,14 @@
 #include "src/screens/LevelCompleteUI.h"
 #include "src/screens/MessageUI.h"
 #include "src/screens/PauseUI.h"
+#include "src/screens/PiggyBankUI.h"
 #include "src/screens/PlayScreenComponents.h"
 #include "src/screens/PlayUI.h"
 #include "src/screens/PurchaseItemUI.h"
 #include "src/screens/QuitUI.h"
 #include "src/screens/RewardUI.h"
 #include "src/screens/SettingUI.h"
+#include "src/screens/ShopUI.h"
 #include "src/screens/TutorialUI.h"
 #include "src/screens/UnlockItemUI.h"
 #include "tests/src/screens/ScreensFixture.h"
@@ -52,6 +54,9 @@ struct ButtonRow {
   int taps = 1;
   // What a second tap right after writes, for a screen that stays.
   std::vector<std::string> second = {};
+  // Where the button is tapped when it lives in a copy of a row template (`path` names the
+  // template's own, which stays hidden).
+  const char* live = nullptr;
 };
 
 std::vector<ButtonRow> Rows() {
@@ -118,7 +123,63 @@ std::vector<ButtonRow> Rows() {
        1,
        {"tap", "watchAd"}},
       {"CheatUI", "Panel/BtnClose", {"tap"}, Ends::HidesAndGoes},
+      // The shop stays through its purchases; whether a second one may start is the
+      // purchase's rule, not the screen's.
+      {"ShopUI", "BtnClose", {"tap"}, Ends::GoesAtOnce},
+      {"ShopUI",
+       "Scroll/Viewport/Content/SampleNormal/BtnBuy",
+       {"tap", "purchase test.coins"},
+       Ends::Stays,
+       1,
+       {"tap", "purchase test.coins"},
+       "Scroll/Viewport/Content/test.coins/BtnBuy"},
+      {"ShopUI",
+       "Scroll/Viewport/Content/SampleNormal/BtnAd",
+       {"tap", "purchase ad"},
+       Ends::Stays,
+       1,
+       {"tap", "purchase ad"},
+       "Scroll/Viewport/Content/ad/BtnAd"},
+      {"ShopUI",
+       "Scroll/Viewport/Content/SampleBundle/BtnBuy",
+       {"tap", "purchase test.pack"},
+       Ends::Stays,
+       1,
+       {"tap", "purchase test.pack"},
+       "Scroll/Viewport/Content/test.pack/BtnBuy"},
+      {"ShopUI",
+       "Scroll/Viewport/Content/SampleOffer/BtnBuy",
+       {"tap", "purchase test.offer"},
+       Ends::Stays,
+       1,
+       {"tap", "purchase test.offer"},
+       "Scroll/Viewport/Content/test.offer/BtnBuy"},
+      // Break stays for the purchase over it; close runs its action before the hide ends.
+      {"PiggyBankUI", "Panel/BtnClose", {"tap", "close"}, Ends::HidesAndGoes},
+      {"PiggyBankUI",
+       "Panel/BtnBreak",
+       {"tap", "break test.piggy_big"},
+       Ends::Stays,
+       1,
+       {"tap", "break test.piggy_big"}},
   };
+}
+
+// The entries the shop and piggy rows are shown with: an ad entry, a store entry, a bundle
+// and an offer that ends long after the test; two piggy tiers.
+Game::IAPData Entry(const char* id, Game::PurchaseType pay, Game::BunbleType kind,
+                    std::vector<ResourceID> resources, std::vector<int32_t> values,
+                    std::string expire = "") {
+  Game::IAPData e;
+  e.Name = id;
+  e.BundleID = id;
+  e.TypePurchase = pay;
+  e.TypeBundle = kind;
+  e.ResourceIDs = std::move(resources);
+  e.Values = std::move(values);
+  e.Price = "$1.99";
+  e.ExpireDate = std::move(expire);
+  return e;
 }
 
 // Screens of the game that carry no button at all.
@@ -226,6 +287,37 @@ class ScreenButtonsTest : public screens_test::ScreensFixture {
             [this](ResourceID t) { Note("buy " + std::string(ToString(t)))(); }, Note("watchAd"));
       return s;
     }
+    if (name == "ShopUI") {
+      using Game::BunbleType;
+      using Game::PurchaseType;
+      shopData = {
+          Entry("ad", PurchaseType::Ads, BunbleType::Normal, {ResourceID::Coin}, {100}),
+          Entry("test.coins", PurchaseType::USD, BunbleType::Normal, {ResourceID::Coin}, {1000}),
+          Entry("test.pack", PurchaseType::USD, BunbleType::Bundle,
+                {ResourceID::Coin, ResourceID::Hint}, {500, 2})};
+      offerData = {Entry("test.offer", PurchaseType::USD, BunbleType::Offer,
+                         {ResourceID::Coin, ResourceID::Undo}, {3000, 4}, "12/31/2099 23:59:59")};
+      auto* s = manager->ShowUIOnTop<Game::ShopUI>(name);
+      if (s)
+        s->Setup(
+            1250, shopData, offerData,
+            [this](const Game::IAPData& e) { Note("purchase " + e.BundleID)(); }, 3);
+      return s;
+    }
+    if (name == "PiggyBankUI") {
+      using Game::BunbleType;
+      using Game::PurchaseType;
+      tiers = {
+          Entry("test.piggy", PurchaseType::USD, BunbleType::Normal, {ResourceID::Coin}, {1500}),
+          Entry("test.piggy_big", PurchaseType::USD, BunbleType::Normal, {ResourceID::Coin},
+                {6000})};
+      auto* s = manager->ShowUIOnTop<Game::PiggyBankUI>(name);
+      if (s)
+        s->Setup(
+            6500, tiers, [this](const Game::IAPData& t) { Note("break " + t.BundleID)(); },
+            Note("close"));
+      return s;
+    }
     if (name == "CheatUI") {
       auto* s = manager->ShowUIOnTop<Game::CheatUI>(name);
       if (s) s->Setup();
@@ -251,6 +343,7 @@ class ScreenButtonsTest : public screens_test::ScreensFixture {
   }
 
   Game::EconomyRules economy;
+  std::vector<Game::IAPData> shopData, offerData, tiers;
   std::string shown;
   TypeLose loseType = TypeLose::TimerUp;
 };
@@ -267,7 +360,8 @@ TEST_F(ScreenButtonsTest, EveryButtonRunsItsActionOnceInItsOrderAndASecondTapDur
     BringButtonsIntoView(screen, row.path);
     TakeJournal();
 
-    for (int i = 0; i < row.taps; ++i) Tap(screen, row.path);
+    const std::string at = row.live ? row.live : row.path;
+    for (int i = 0; i < row.taps; ++i) Tap(screen, at);
     switch (row.ends) {
       case Ends::HidesAndGoes:
       case Ends::HidesAndStays:
@@ -275,11 +369,11 @@ TEST_F(ScreenButtonsTest, EveryButtonRunsItsActionOnceInItsOrderAndASecondTapDur
         EXPECT_FALSE(screen->GetComponent<engine::CanvasGroup>()->Interactable);
         // A second tap during the hide, and the handler reached directly; the screen's
         // other buttons reached directly as well.
-        Tap(screen, row.path);
-        CallHandler(screen, row.path);
+        Tap(screen, at);
+        CallHandler(screen, at);
         for (const ButtonRow& other : Rows())
           if (std::string(other.screen) == row.screen && other.path != row.path)
-            CallHandler(screen, other.path);
+            CallHandler(screen, other.live ? other.live : other.path);
         RunSeconds(0.5f);
         EXPECT_EQ(TakeJournal(), row.journal);
         EXPECT_EQ(world.IsAlive(id), row.ends == Ends::HidesAndStays);
@@ -292,7 +386,7 @@ TEST_F(ScreenButtonsTest, EveryButtonRunsItsActionOnceInItsOrderAndASecondTapDur
       case Ends::Stays:
         RunSeconds(0.5f);  // an action may come a moment later (the level-complete ad)
         EXPECT_EQ(TakeJournal(), row.journal);
-        Tap(screen, row.path);
+        Tap(screen, at);
         RunSeconds(0.5f);
         EXPECT_EQ(TakeJournal(), row.second) << "second tap";
         ASSERT_TRUE(world.IsAlive(id));
@@ -362,7 +456,7 @@ TEST_F(ScreenButtonsTest, TheTableCoversEveryButtonOfEveryScreenTemplate) {
   for (const char* name :
        {"HomeUI", "PlayUI", "PauseUI", "QuitUI", "SettingUI", "MessageUI", "LevelCompleteUI",
         "GameOverUI", "UnlockItemUI", "PurchaseItemUI", "PiggyCollectUI", "RewardUI", "PrepareAdUI",
-        "TutorialUI", "CheatUI", "LoadingUI"})
+        "TutorialUI", "CheatUI", "LoadingUI", "ShopUI", "PiggyBankUI"})
     EXPECT_TRUE(screensSeen.contains(name)) << name << " has no template";
 }
 

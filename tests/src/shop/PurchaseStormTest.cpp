@@ -55,6 +55,7 @@ class KillingStore : public Game::IStore {
     }
     _inner.ConfirmPendingPurchase(id);
   }
+  void Detach(Game::IStoreEvents* events) override { _inner.Detach(events); }
 
  private:
   Game::IStore& _inner;

@@ -41,6 +41,9 @@ class ScriptedStore : public Game::IStore {
     if (confirmHook) confirmHook(transactionId);
     confirmed.emplace_back(transactionId);
   }
+  void Detach(Game::IStoreEvents* listener) override {
+    if (events == listener) events = nullptr;
+  }
   // Runs as each answer arrives, before it is recorded: to look at what was saved by then.
   std::function<void(std::string_view)> confirmHook;
 
