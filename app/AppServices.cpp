@@ -147,7 +147,6 @@ engine::Status AppServices::Start(engine::Preferences& prefs) {
                       active);
     _log->Write(kSdkName, "remote_settings", {{GameRemoteSettings::kTimeChallengeModeKey, active}});
   });
-  StartWebDate();
   ListShopProducts();
   _storeBridge = std::make_unique<PlatformStoreBridge>(
       *_platformStore,
@@ -174,6 +173,7 @@ void AppServices::ListShopProducts() {
 }
 
 void AppServices::StartWebDate() {
+  if (_webDate || !_host) return;
   auto address = WebDateTime::ServiceAddress(_host->GetAppConfigs());
   if (!address) {
     engine::Log::Warning("The web date is not asked for: {}; timers run on the device clock",

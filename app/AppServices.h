@@ -122,8 +122,12 @@ class AppServices {
   sdk::PlatformStore& StoreStandIn() { return *_platformStore; }
   sdk::SdkLog& Log() { return *_log; }
 
- private:
+  // Asks the web time service for the date (once; later calls do nothing): the answer, or
+  // no answer, is logged as "web_date", and no answer marks the device offline. Valid after
+  // a successful Start.
   void StartWebDate();
+
+ private:
   void ListShopProducts();
 
   engine::World& _world;

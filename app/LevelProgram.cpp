@@ -229,6 +229,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       const WebDateTime* date = services.DateTime();
       return date ? date->DeltaTotalSeconds() : 0.0;
     };
+    setup.RequestWebDate = [&services] { services.StartWebDate(); };
     setup.Store = &prefs;
     setup.StartLevel = options.Level;
     setup.EnableCheat = options.Cheats;

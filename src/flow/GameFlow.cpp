@@ -229,6 +229,7 @@ void GameFlow::InitState(StateEvent e) {
   if (_shop) _shop->LoadIAPs();
   // A table that cannot be read is logged; the hand-made levels still play.
   (void)_data->Levels()->LoadGeneration();
+  if (_setup.RequestWebDate) _setup.RequestWebDate();
   StartRoutine(Boot());
 }
 

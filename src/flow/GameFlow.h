@@ -126,6 +126,9 @@ class GameFlow : public engine::Component,
     IShopScreens* ShopScreens = nullptr;
     // Seconds the web time runs ahead of the device clock (the free entry's timer); none: 0.
     std::function<double()> WebTimeOffsetSeconds;
+    // Starts the request for the current date from the web time service; the init state
+    // calls it once. None: timers run on the device clock.
+    std::function<void()> RequestWebDate;
     // The preferences store the caller keeps, or a file of the flow's own (empty: the data
     // folder's).
     engine::Preferences* Store = nullptr;

@@ -130,6 +130,7 @@ TEST_F(AppServicesTest, ARunWritesItsSessionUserPropertiesAndPlayToTheLog) {
       });
   timeService.Start();
   Make(timeService.Url(""));
+  services->StartWebDate();
   Velmoth::GameOps::VelmothApp* host = services->Host();
   ASSERT_NE(host, nullptr);
   EXPECT_EQ(Velmoth::GameOps::VelmothApp::Instance(), host);
@@ -193,6 +194,7 @@ TEST_F(AppServicesTest, WithoutNetworkTheDeviceIsOfflineAndTheDeviceClockIsKept)
     SCOPED_TRACE(row.name);
     WriteSettings(row.settings);
     Make(row.timeService);
+    services->StartWebDate();
     EXPECT_EQ(services->Reachability().IsOnline(), row.onlineAtStart);
     ASSERT_TRUE(RunUntil([&] { return services->DateTime()->LoadedCurrentDateTime(); }));
     EXPECT_FALSE(services->Reachability().IsOnline());

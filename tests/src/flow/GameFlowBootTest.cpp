@@ -42,6 +42,10 @@ TEST_F(GameFlowBootTest, CreationMakesThePersistentFlowAndTheGameSwitches) {
   ASSERT_TRUE(StepUntil([&] { return flow->Booted(); }));
   EXPECT_EQ(flow->CurrentState(), State::Init);
   EXPECT_FALSE(flow->Levels()->LevelGenerations().empty());
+  // ... and asks for the web date, once.
+  EXPECT_EQ(webDateRequests, 1);
+  ASSERT_TRUE(StepUntil([&] { return InState(State::Home); }));
+  EXPECT_EQ(webDateRequests, 1);
   // A second flow is refused, and the first stays.
   auto second = Game::GameFlow::Create(world, MakeSetup());
   EXPECT_FALSE(second);

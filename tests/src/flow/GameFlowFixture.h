@@ -78,6 +78,7 @@ class GameFlowFixture : public testing_support::WorldFixture {
     setup.StartLevel = startLevel;
     setup.EnableCheat = enableCheat;
     setup.Now = [this] { return unixNow; };
+    setup.RequestWebDate = [this] { ++webDateRequests; };
     return setup;
   }
   // Makes the flow; the engine starts it with the next frame.
@@ -138,6 +139,8 @@ class GameFlowFixture : public testing_support::WorldFixture {
   bool enableCheat = false;
   std::optional<int> startLevel;
   int64_t unixNow = 100000;
+  // Requests for the web date the flow made.
+  int webDateRequests = 0;
   Game::GameFlow* flow = nullptr;
 };
 
