@@ -39,8 +39,9 @@ struct HostOptions {
 // renderer draws the last of them), presents it once, and then sleeps until the next step is
 // due. A display that waits for vsync at 60 Hz leaves nothing to sleep; without vsync, with
 // a driver that ignores it, or on a faster display, the sleep holds the loop at about 60
-// passes a second instead of spinning a core. While the window is minimised the world does
-// not step at all (game time stands still) and the loop waits 50 ms a pass. The world's
+// passes a second instead of spinning a core. While the window is minimised or has lost the
+// focus the world does not step at all (game time stands still) and the loop waits 50 ms a
+// pass. The world's
 // target frame rate (TimeState::TargetFrameRate, which the game sets) paces the passes
 // instead when given: at 30, each pass runs two steps and the loop shows 30 frames a second.
 //
