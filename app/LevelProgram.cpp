@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/DesktopWindow.h"
 #include "app/EventsCommand.h"
 #include "app/NoticeToast.h"
 #include "engine/audio/AudioSystem.h"
@@ -123,6 +124,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::printf("%s", AppUsage());
     return 0;
   }
+  if (options.Version) {
+    std::printf("%s %s\n", program, kAppVersion);
+    return 0;
+  }
   std::optional<PlayScript> script;
   if (!options.ScriptPath.empty()) {
     auto loaded = PlayScript::Load(options.ScriptPath);
@@ -160,9 +165,25 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     engine::WindowOptions windowOptions;
     windowOptions.Hidden = headless;
     windowOptions.VSync = !headless;
+    // A player's window opens as it was left; a hidden one for pictures keeps its size.
+    if (!headless) windowOptions.Remembered = DesktopWindow::LoadPlacement();
     auto created = engine::Window::Create(windowOptions);
-    if (created) {
+    // Without a display only SDL's offscreen driver opens a window, which nobody sees: a
+    // player's run then goes headless, as it says, unless that driver was asked for.
+    const bool unseen = created && !headless && created.Value()->VideoDriver() == "offscreen" &&
+                        !std::getenv("SDL_VIDEODRIVER");
+    if (unseen) {
+      std::fprintf(stderr,
+                   "%s: no display (only SDL's offscreen driver has a window); running "
+                   "headless.\n",
+                   program);
+      headless = true;
+    }
+    if (unseen && !wantsPictures) {
+      // The window goes unused: the run is headless and takes no pictures.
+    } else if (created) {
       window = std::move(created.Value());
+      if (!headless) DesktopWindow::SetIcon(*window);
       window->PumpEvents(world);
       auto status = world.System<engine::Renderer>().InitGraphics();
       if (!status) {
@@ -275,6 +296,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       code = 1;
     }
     if (script && script->Failures() > 0) code = 1;
+    if (platformDevices) DesktopWindow::SavePlacement(*window);
     // Quitting tells every component and system (the preferences save here).
     world.Quit();
     std::printf("Profile: level %d, %d stars, %d coins (%s).\n", flow.Profile()->CurrentLevel(),
