@@ -262,6 +262,9 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     // presented, without the end of the run (its summary, saving, tear-down).
     const bool exitAfterFirstFrame = std::getenv("VELMOTH_EXIT_AFTER_FIRST_FRAME") != nullptr;
     if (exitAfterFirstFrame) hostOptions.FrameLimit = 1;
+    // A player who leaves the window pauses the game; a run a script or a frame count
+    // drives keeps going, whichever window the display focuses.
+    hostOptions.PauseWithoutFocus = !script && hostOptions.FrameLimit == 0;
     // A headless run draws into the hidden window it may have, but runs on fixed frames.
     engine::Host host = headless || !window ? engine::Host(world, hostOptions)
                                             : engine::Host(world, *window, hostOptions);

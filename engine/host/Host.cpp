@@ -123,7 +123,7 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
 
   _window->PumpEvents(_world);
   if (_world.QuitRequested()) return false;
-  if (_window->Minimized() || !_window->Focused()) {
+  if (_window->Minimized() || (_options.PauseWithoutFocus && !_window->Focused())) {
     // A minimised window, or one the player has left for another, is the desktop's
     // background: the world (and with it the level's countdown) stands still until it is
     // back, and the time spent away is never caught up: the pass after the return starts

@@ -340,6 +340,32 @@ TEST_F(HostTest, GameTimeStopsWhileTheWindowHasLostTheFocus) {
   }
 }
 
+// A run that asks not to pause without the focus (a script or a frame count drives it) steps
+// on while another window has it; a minimise still stops it.
+TEST_F(HostTest, WithoutPauseWithoutFocusAFocusLossStepsOnButAMinimiseStillStops) {
+  engine::World w;
+  SimulatedClock clock;
+  FakeWindow window;
+  window.FrameCount = &w.GetTime().FrameCount;
+  window.Clock = &clock;
+  window.VsyncPeriod = Hz(60);
+  window.BlurAtPump = 11;
+  window.MinimizeAtPump = 31;
+  window.RestoreAtPump = 41;
+  window.QuitAtPump = 51;
+  HostOptions options;
+  options.Clock = &clock;
+  options.PauseWithoutFocus = false;
+  Host windowed(w, window, options);
+  windowed.Run([](float) { return true; });
+  const std::vector<double>& t = window.PumpGameTimes;
+  ASSERT_EQ(t.size(), 51u);
+  const double step = 1.0 / 60;
+  EXPECT_NEAR(t[30], 30 * step, 1e-6) << "every pass without the focus stepped";
+  EXPECT_EQ(t[40], t[30]) << "minimised: nothing";
+  EXPECT_NEAR(t[50], 40 * step, 1e-6);
+}
+
 // The world's target frame rate paces the passes (and so the presents) where vsync does
 // not; the world still gets 60 steps a real second whatever the rate.
 TEST_F(HostTest, TheTargetFrameRatePacesThePassesAndTheWorldKeepsItsSteps) {
