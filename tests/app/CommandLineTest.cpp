@@ -38,7 +38,8 @@ class CommandLine : public ::testing::Test {
     std::ifstream in(file);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
-  Outcome Run(std::vector<std::string> args) {
+  Outcome Run(std::vector<std::string> args, std::vector<std::string> unset = {},
+              std::vector<std::string> set = {}) {
     const std::string outPath = (folder / "out.txt").string();
     const std::string errPath = (folder / "err.txt").string();
     args.insert(args.begin(), VELMOTH_GAME_EXE);
@@ -46,9 +47,15 @@ class CommandLine : public ::testing::Test {
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env = {"XDG_DATA_HOME=" + folder.string()};
+    for (const std::string& entry : set) {
+      env.push_back(entry);
+      unset.push_back(entry.substr(0, entry.find('=')));
+    }
     for (char** e = environ; *e; ++e) {
       const std::string entry = *e;
-      if (!entry.starts_with("XDG_DATA_HOME=")) env.push_back(entry);
+      bool keep = !entry.starts_with("XDG_DATA_HOME=");
+      for (const std::string& name : unset) keep = keep && !entry.starts_with(name + "=");
+      if (keep) env.push_back(entry);
     }
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
@@ -129,6 +136,21 @@ TEST_F(CommandLine, ABadCommandLineSaysWhyAndExitsTwo) {
     EXPECT_EQ(o.out, "");
     EXPECT_FALSE(std::filesystem::exists(folder / "velmoth"));
   }
+}
+
+// Without a display the game says so and plays headless, as it would be asked with
+// --headless; it does not sit in a window of SDL's offscreen driver that nobody can see.
+TEST_F(CommandLine, WithoutADisplayTheGameSaysSoAndRunsHeadless) {
+  // Mesa's EGL probe for a display leaks a little inside a library it unloads again, out of
+  // reach of the suppressions (they need its name); this run's leaks are not the game's.
+  const Outcome o =
+      Run({"--frames", "5"}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XAUTHORITY"},
+          {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("no display"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("running headless"), std::string::npos) << o.err;
+  EXPECT_EQ(o.out.find("window (video driver"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("After 5 frames"), std::string::npos) << o.out;
 }
 
 }  // namespace
