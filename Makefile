@@ -6,6 +6,7 @@ BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 FUZZ_BUILD ?= build/fuzz
 TSAN_BUILD ?= build/tsan
+PACKAGE_BUILD ?= build/package
 FUZZ_SECONDS ?= 120
 ARGS ?=
 # The long soak of play: seeds, attempts per seed, programs side by side.
@@ -13,7 +14,7 @@ SOAK_SEEDS ?= 100
 SOAK_ATTEMPTS ?= 30
 SOAK_JOBS ?= 3
 
-.PHONY: setup build run test test-release test-tsan bench soak fuzz fuzz-build format clean
+.PHONY: setup build run test test-release test-tsan bench soak fuzz fuzz-build package format clean
 
 setup:
 	@scripts/setup.sh
@@ -67,6 +68,17 @@ bench: build
 soak: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS) --target test_game_play_soak
 	SOAK_JOBS=$(SOAK_JOBS) scripts/run-soak.sh $(BUILD) $(SOAK_SEEDS) $(SOAK_ATTEMPTS)
+
+# The Debian package (CPack) of a Release build of only what ships (no tests, benchmarks or
+# header checks): $(PACKAGE_BUILD)/velmoth_<version>_<arch>.deb, its dependencies worked out
+# by dpkg-shlibdeps. `sudo apt install ./$(PACKAGE_BUILD)/velmoth_*.deb` installs it.
+$(PACKAGE_BUILD)/build.ninja:
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMOTH_BUILD_TESTS=OFF \
+	  -DVELMOTH_BUILD_BENCH=OFF -DVELMOTH_CHECK_HEADERS=OFF
+
+package: setup $(PACKAGE_BUILD)/build.ninja
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target velmoth
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 format:
 	git ls-files '*.h' '*.cpp' | xargs clang-format -i

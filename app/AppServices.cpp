@@ -216,6 +216,10 @@ void AppServices::Shutdown() {
   // (the web date request among them), then what they used.
   _events.reset();
   _remoteSettings.reset();
+  // The advertising id's answer hands itself to the host from the stand-in's worker; one
+  // still due must not arrive after the host has gone, so the worker stops (dropping it)
+  // before the host does.
+  if (_advertisingId) _advertisingId->Dispatcher().Shutdown();
   if (_host) _world.DestroyImmediate(&_host->Object());
   _host = nullptr;
   _analytics = nullptr;

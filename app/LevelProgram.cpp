@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/DesktopWindow.h"
 #include "app/EventsCommand.h"
 #include "app/NoticeToast.h"
 #include "engine/audio/AudioSystem.h"
@@ -124,6 +125,10 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::printf("%s", AppUsage());
     return 0;
   }
+  if (options.Version) {
+    std::printf("%s %s\n", program, kAppVersion);
+    return 0;
+  }
   std::optional<PlayScript> script;
   if (!options.ScriptPath.empty()) {
     auto loaded = PlayScript::Load(options.ScriptPath);
@@ -161,9 +166,25 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     engine::WindowOptions windowOptions;
     windowOptions.Hidden = headless;
     windowOptions.VSync = !headless;
+    // A player's window opens as it was left; a hidden one for pictures keeps its size.
+    if (!headless) windowOptions.Remembered = DesktopWindow::LoadPlacement();
     auto created = engine::Window::Create(windowOptions);
-    if (created) {
+    // Without a display only SDL's offscreen driver opens a window, which nobody sees: a
+    // player's run then goes headless, as it says, unless that driver was asked for.
+    const bool unseen = created && !headless && created.Value()->VideoDriver() == "offscreen" &&
+                        !std::getenv("SDL_VIDEODRIVER");
+    if (unseen) {
+      std::fprintf(stderr,
+                   "%s: no display (only SDL's offscreen driver has a window); running "
+                   "headless.\n",
+                   program);
+      headless = true;
+    }
+    if (unseen && !wantsPictures) {
+      // The window goes unused: the run is headless and takes no pictures.
+    } else if (created) {
       window = std::move(created.Value());
+      if (!headless) DesktopWindow::SetIcon(*window);
       window->PumpEvents(world);
       auto status = world.System<engine::Renderer>().InitGraphics();
       if (!status) {
@@ -250,6 +271,9 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     // presented, without the end of the run (its summary, saving, tear-down).
     const bool exitAfterFirstFrame = std::getenv("VELMOTH_EXIT_AFTER_FIRST_FRAME") != nullptr;
     if (exitAfterFirstFrame) hostOptions.FrameLimit = 1;
+    // A player who leaves the window pauses the game; a run a script or a frame count
+    // drives keeps going, whichever window the display focuses.
+    hostOptions.PauseWithoutFocus = !script && hostOptions.FrameLimit == 0;
     // A headless run draws into the hidden window it may have, but runs on fixed frames.
     engine::Host host = headless || !window ? engine::Host(world, hostOptions)
                                             : engine::Host(world, *window, hostOptions);
@@ -284,6 +308,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       code = 1;
     }
     if (script && script->Failures() > 0) code = 1;
+    if (platformDevices) DesktopWindow::SavePlacement(*window);
     // Quitting tells every component and system (the preferences save here).
     world.Quit();
     std::printf("Profile: level %d, %d stars, %d coins (%s).\n", flow.Profile()->CurrentLevel(),

@@ -123,10 +123,11 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
 
   _window->PumpEvents(_world);
   if (_world.QuitRequested()) return false;
-  if (_window->Minimized()) {
-    // A minimised window is the desktop's background: the world (and with it the level's
-    // countdown) stands still until it is shown again, and the time spent hidden is never
-    // caught up: the pass after the restore starts the pacing afresh with one step.
+  if (_window->Minimized() || (_options.PauseWithoutFocus && !_window->Focused())) {
+    // A minimised window, or one the player has left for another, is the desktop's
+    // background: the world (and with it the level's countdown) stands still until it is
+    // back, and the time spent away is never caught up: the pass after the return starts
+    // the pacing afresh with one step.
     _started = false;
     _clock->Sleep(kMinimizedWait);
     return true;

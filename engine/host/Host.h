@@ -29,6 +29,11 @@ struct HostOptions {
   // so Ctrl+C quits through World::Quit and saves. The host installs the handlers for its
   // lifetime and puts the earlier ones back when it dies.
   bool QuitOnSignal = false;
+  // Windowed: the world stands still while the window has lost the focus, as while it is
+  // minimised (a player who went to another window). Runs driven by a script or a frame
+  // count turn it off: their timing must not hang on which window an X server (Xvfb
+  // without a window manager, shared by parallel runs) happens to focus.
+  bool PauseWithoutFocus = true;
 };
 
 // The one loop that drives a world, windowed or headless. The world always advances in
@@ -39,8 +44,9 @@ struct HostOptions {
 // renderer draws the last of them), presents it once, and then sleeps until the next step is
 // due. A display that waits for vsync at 60 Hz leaves nothing to sleep; without vsync, with
 // a driver that ignores it, or on a faster display, the sleep holds the loop at about 60
-// passes a second instead of spinning a core. While the window is minimised the world does
-// not step at all (game time stands still) and the loop waits 50 ms a pass. The world's
+// passes a second instead of spinning a core. While the window is minimised or has lost the
+// focus (unless PauseWithoutFocus is off) the world does not step at all (game time stands
+// still) and the loop waits 50 ms a pass. The world's
 // target frame rate (TimeState::TargetFrameRate, which the game sets) paces the passes
 // instead when given: at 30, each pass runs two steps and the loop shows 30 frames a second.
 //

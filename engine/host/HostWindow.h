@@ -18,6 +18,9 @@ class HostWindow {
   virtual void Present() = 0;
   // A minimised window shows nothing and has no vsync to wait on.
   virtual bool Minimized() const = 0;
+  // A window the player has left for another (it lost the keyboard focus) is, like a
+  // minimised one, the desktop's background: the host does not step the world.
+  virtual bool Focused() const { return true; }
 };
 
 }  // namespace engine

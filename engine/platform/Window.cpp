@@ -28,9 +28,15 @@ SDL_Window* TryOpen(const WindowOptions& options, SDL_GLContext& context, std::s
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.Resizable) flags |= SDL_WINDOW_RESIZABLE;
   flags |= options.Hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  SDL_Window* window =
-      SDL_CreateWindow(options.Title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                       options.Width, options.Height, flags);
+  WindowPlacement place;
+  place.Width = options.Width;
+  place.Height = options.Height;
+  if (options.Remembered)
+    place = WindowPlacement::Validated(options.Remembered, Window::UsableDisplays());
+  SDL_Window* window = SDL_CreateWindow(
+      options.Title.c_str(), place.X ? *place.X : static_cast<int>(SDL_WINDOWPOS_CENTERED),
+      place.Y ? *place.Y : static_cast<int>(SDL_WINDOWPOS_CENTERED), place.Width, place.Height,
+      flags);
   if (!window) {
     error = fmt::format("no window: {}", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -84,6 +90,60 @@ Result<std::unique_ptr<Window>> Window::Create(const WindowOptions& options) {
 
 Window::Window(SDL_Window* window, void* context) : _window(window), _context(context) {
   for (auto& f : _fingers) f = -1;
+  RecordPlacement();
+}
+
+std::vector<DesktopRect> Window::UsableDisplays() {
+  std::vector<DesktopRect> displays;
+  const int count = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayUsableBounds(i, &r) != 0 && SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (r.w > 0 && r.h > 0) displays.push_back({r.x, r.y, r.w, r.h});
+  }
+  return displays;
+}
+
+void Window::RecordPlacement() {
+  const Uint32 flags = SDL_GetWindowFlags(_window);
+  if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED |
+               SDL_WINDOW_MINIMIZED))
+    return;
+  int w = 0, h = 0, x = 0, y = 0;
+  SDL_GetWindowSize(_window, &w, &h);
+  SDL_GetWindowPosition(_window, &x, &y);
+  if (w <= 0 || h <= 0) return;
+  _placement.Width = w;
+  _placement.Height = h;
+  _placement.X = x;
+  _placement.Y = y;
+}
+
+void Window::SetIcon(int width, int height, const std::vector<uint8_t>& rgba) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+    return;
+  // SDL copies the pixels; the surface only borrows them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) {
+    Log::Warning("Window: no icon ({})", SDL_GetError());
+    return;
+  }
+  SDL_SetWindowIcon(_window, surface);
+  SDL_FreeSurface(surface);
+}
+
+bool Window::Fullscreen() const {
+  return (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) !=
+         0;
+}
+
+void Window::SetFullscreen(bool fullscreen) {
+  if (fullscreen == Fullscreen()) return;
+  RecordPlacement();
+  if (SDL_SetWindowFullscreen(_window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::Warning("Window: full screen {} failed ({})", fullscreen ? "on" : "off", SDL_GetError());
 }
 
 Window::~Window() {
@@ -215,9 +275,11 @@ void Window::PumpEvents(World& world) {
             }
             break;
           case SDL_WINDOWEVENT_FOCUS_GAINED:
+            _focused = true;
             world.SetApplicationFocus(true);
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
+            _focused = false;
             world.SetApplicationFocus(false);
             break;
           case SDL_WINDOWEVENT_DISPLAY_CHANGED:
@@ -234,6 +296,7 @@ void Window::PumpEvents(World& world) {
       case SDL_KEYDOWN:
         if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
           input.PushBack();
+        if (!e.key.repeat && e.key.keysym.sym == SDLK_F11) SetFullscreen(!Fullscreen());
         // Editing keys reach the focused text field; a held backspace repeats.
         if (text.Active() && e.key.keysym.sym == SDLK_BACKSPACE) text.PushBackspace();
         if (text.Active() && !e.key.repeat &&
@@ -279,6 +342,7 @@ void Window::PumpEvents(World& world) {
         break;
     }
   }
+  RecordPlacement();
 }
 
 }  // namespace engine

@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/host/HostWindow.h"
+#include "engine/platform/WindowPlacement.h"
 
 struct SDL_Window;
 
@@ -25,6 +27,10 @@ struct WindowOptions {
   // draw into it without showing anything.
   bool Hidden = false;
   bool VSync = true;
+  // The size and place the window had in an earlier run; when given, it replaces Width and
+  // Height, validated against the displays attached now (WindowPlacement::Validated), so a
+  // bad or off-screen one opens the default window instead.
+  std::optional<WindowPlacement> Remembered;
 };
 
 // An SDL window with an OpenGL 3.3 core context, and the pump that turns SDL events into
@@ -66,15 +72,36 @@ class Window : public HostWindow {
   // would show.
   std::vector<uint8_t> ReadDrawnFrame() const;
   bool Minimized() const override { return _minimized; }
+  // False from a focus loss until the focus comes back; a new window counts as focused
+  // (some window managers never report a first focus gain).
+  bool Focused() const override { return _focused; }
+
+  // The window's picture in the desktop's task bar and title bar: RGBA, row 0 at the top,
+  // width × height × 4 bytes; a wrong size is ignored.
+  void SetIcon(int width, int height, const std::vector<uint8_t>& rgba);
+  // Full screen on the window's display at the desktop's resolution, or back to the window
+  // it was. F11 toggles it while the events are pumped.
+  void SetFullscreen(bool fullscreen);
+  bool Fullscreen() const;
+  // The window's size and place as the player last left it in the normal state: while it is
+  // full screen, maximised or minimised, the window it had before; for remembering it
+  // between runs.
+  WindowPlacement Placement() const { return _placement; }
+  // The usable areas of the displays attached (without task bars, where the driver knows).
+  static std::vector<DesktopRect> UsableDisplays();
 
  private:
   Window(SDL_Window* window, void* context);
   // The engine finger of an SDL finger; with `create` a free one is taken; -1 when none.
   int FingerFor(long long sdlFinger, bool create);
+  // Takes the window's size and place into _placement while it is in the normal state.
+  void RecordPlacement();
 
   SDL_Window* _window;
   void* _context;
   bool _minimized = false;
+  bool _focused = true;
+  WindowPlacement _placement;
   // SDL finger ids of the fingers down now, by engine finger id (-1 free). The first finger
   // down becomes finger 0, like the mouse.
   static constexpr int MaxFingers = 10;

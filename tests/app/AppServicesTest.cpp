@@ -176,6 +176,20 @@ TEST_F(AppServicesTest, ARunWritesItsSessionUserPropertiesAndPlayToTheLog) {
   }
 }
 
+// A run that ends while the advertising id's answer is still on its way (a short run, a slow
+// platform) drops the answer: it used to arrive on the stand-in's worker after the host had
+// gone and hand itself to the dead host (a use after free AddressSanitizer caught in short
+// headless runs of a busy machine).
+TEST_F(AppServicesTest, AnAdvertisingIdAnswerDueAfterTheEndOfTheRunIsDropped) {
+  WriteSettings({{"advertising_id", {{"answer_after_ms", 300}}}});
+  Make("http://127.0.0.1:1");
+  ASSERT_TRUE(RunUntil([&] { return Logged("advertising_id request"); }))
+      << "the analytics never asked for the id";
+  services->Shutdown();
+  std::this_thread::sleep_for(600ms);
+  EXPECT_FALSE(Logged("advertising_id answer")) << "the answer came after the run had ended";
+}
+
 TEST_F(AppServicesTest, WithoutNetworkTheDeviceIsOfflineAndTheDeviceClockIsKept) {
   struct Row {
     const char* name;

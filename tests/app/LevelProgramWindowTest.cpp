@@ -141,4 +141,43 @@ TEST_F(LevelProgramWindowTest, AHeadlessScreenshotShowsThePlayScreenOverTheBoard
   EXPECT_TRUE(differ(bar, board));
 }
 
+// The window opens at the size it was left at in the last run (window.txt in the data
+// folder), or at the default 540 × 960 when what was left there is damaged, too small or off
+// every screen; the run's end remembers the size it had.
+TEST_F(LevelProgramWindowTest, TheWindowOpensAsItWasLeftAndABadMemoryOpensTheDefault) {
+  const std::filesystem::path file = folder / "velmoth" / "window.txt";
+  struct Row {
+    const char* name;
+    std::string remembered;  // empty: no file
+    const char* opens;
+  };
+  const Row rows[] = {
+      {"a first run", "", "540x960 window"},
+      {"a size left there", "width=600\nheight=800\n", "600x800 window"},
+      {"a size and place left there", "width=610\nheight=820\nx=20\ny=30\n", "610x820 window"},
+      {"a damaged file", "width=600\nhei", "540x960 window"},
+      {"too small to play", "width=20\nheight=20\n", "540x960 window"},
+      {"off every screen", "width=600\nheight=800\nx=-90000\ny=40\n", "540x960 window"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove(file);
+    if (!row.remembered.empty()) std::ofstream(file) << row.remembered;
+    const Outcome o = Run({"--frames", "3"});
+    if (o.out.find("window (video driver") == std::string::npos)
+      GTEST_SKIP() << "no window here: " << o.err;
+    if (o.out.find("video driver offscreen") != std::string::npos)
+      GTEST_SKIP() << "the offscreen driver has no desktop to remember a window on";
+    EXPECT_EQ(o.code, 0) << o.err;
+    EXPECT_NE(o.out.find(row.opens), std::string::npos) << o.out;
+    std::ifstream in(file);
+    const std::string left{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string size(row.opens, std::string_view(row.opens).find(' '));
+    const std::string width = size.substr(0, size.find('x'));
+    const std::string height = size.substr(size.find('x') + 1);
+    EXPECT_NE(left.find("width=" + width + "\n"), std::string::npos) << left;
+    EXPECT_NE(left.find("height=" + height + "\n"), std::string::npos) << left;
+  }
+}
+
 }  // namespace

@@ -18,7 +18,9 @@ const char* AppUsage() {
          "  --level N         play level N (1 is the tutorial; default: the saved current "
          "level)\n"
          "  --cheats          the settings screen leads to the cheat screen (level, coins, "
-         "boosters), for testing\n";
+         "boosters), for testing\n"
+         "  --version         print the version and exit\n"
+         "  --help            print this list and exit\n";
 }
 
 engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args) {
@@ -39,6 +41,8 @@ engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args)
       options.Cheats = true;
     } else if (a == "--help" || a == "-h") {
       options.Help = true;
+    } else if (a == "--version") {
+      options.Version = true;
     } else if (a == "--frames") {
       const std::string* v = value("N");
       if (!v) return R::Fail("--frames needs a number of frames");

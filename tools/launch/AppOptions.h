@@ -19,6 +19,8 @@ struct AppOptions {
   // The settings screen's hidden spot opens the cheat screen; off, it leads nowhere.
   bool Cheats = false;
   bool Help = false;
+  // Print the version and stop.
+  bool Version = false;
   // The level to play ("Level N" as the player sees it, 1 the tutorial); empty: the
   // profile's current level.
   std::optional<int> Level;

@@ -22,6 +22,14 @@ fs::path FindAssetsAbove(const fs::path& start) {
   }
 }
 
+fs::path FindInstalledAssets(const fs::path& exeDir) {
+  std::error_code ec;
+  const fs::path candidate = exeDir / ".." / "share" / "velmoth" / "assets";
+  if (!fs::is_regular_file(candidate / "Objects" / "catalogue.json", ec)) return {};
+  fs::path resolved = fs::weakly_canonical(candidate, ec);
+  return ec ? candidate.lexically_normal() : resolved;
+}
+
 engine::Result<fs::path> SettleAssetsRoot() {
   using R = engine::Result<fs::path>;
   if (const char* env = std::getenv("VELMOTH_ASSETS"); env && *env) {
@@ -31,7 +39,8 @@ engine::Result<fs::path> SettleAssetsRoot() {
   }
   std::error_code exeError, cwdError;
   fs::path exe = fs::read_symlink("/proc/self/exe", exeError);
-  fs::path found = exeError ? fs::path() : FindAssetsAbove(exe.parent_path());
+  fs::path found = exeError ? fs::path() : FindInstalledAssets(exe.parent_path());
+  if (found.empty() && !exeError) found = FindAssetsAbove(exe.parent_path());
   if (found.empty()) {
     fs::path cwd = fs::current_path(cwdError);
     if (!cwdError) found = FindAssetsAbove(cwd);

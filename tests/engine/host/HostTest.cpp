@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <vector>
@@ -65,6 +66,11 @@ class FakeWindow : public engine::HostWindow {
                            (RestoreAtPump == 0 || pump < RestoreAtPump));
   }
 
+  bool Focused() const override {
+    const int pump = static_cast<int>(Pumps.size());
+    return !(BlurAtPump > 0 && pump >= BlurAtPump && (RefocusAtPump == 0 || pump < RefocusAtPump));
+  }
+
   std::vector<uint64_t> Pumps;
   std::vector<double> PumpGameTimes;  // the world's game time at each pump
   std::vector<uint64_t> Presents;
@@ -77,6 +83,8 @@ class FakeWindow : public engine::HostWindow {
   bool IsMinimized = false;
   int MinimizeAtPump = 0;  // 1-based pump from which the window is minimised; 0: never
   int RestoreAtPump = 0;   // 1-based pump from which it shows again; 0: never
+  int BlurAtPump = 0;      // 1-based pump from which another window has the focus; 0: never
+  int RefocusAtPump = 0;   // 1-based pump from which it has the focus again; 0: never
 };
 
 Duration Hz(double rate) {
@@ -281,6 +289,81 @@ TEST_F(HostTest, GameTimeStopsWhileMinimisedAndTheRestoreDoesNotCatchUp) {
       EXPECT_NEAR(t[i] - t[i - 1], step, 1e-6) << "pass " << i;
     EXPECT_EQ(window.Presents.size(), 10u + 20u);
   }
+}
+
+// A window the player has left for another is the desktop's background too: the world (and
+// the level's countdown) stands still from the pass that sees the focus gone until the one
+// that sees it back, which runs one step, whether or not the window was also minimised
+// meanwhile.
+TEST_F(HostTest, GameTimeStopsWhileTheWindowHasLostTheFocus) {
+  struct Row {
+    const char* name;
+    int blur, refocus;      // pumps, 1-based
+    int minimize, restore;  // 0: never
+    int lastAwayPump;       // the last pump of the time away
+  };
+  const Row rows[] = {
+      {"focus lost for a second", 11, 31, 0, 0, 30},
+      {"focus lost for a minute", 11, 1211, 0, 0, 1210},
+      {"focus lost, then minimised, restored, focused", 11, 61, 21, 41, 60},
+      {"minimised, then focus lost, focused, restored", 21, 41, 11, 61, 60},
+  };
+  const double step = 1.0 / 60;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::World w;
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &w.GetTime().FrameCount;
+    window.Clock = &clock;
+    window.VsyncPeriod = Hz(60);
+    window.BlurAtPump = row.blur;
+    window.RefocusAtPump = row.refocus;
+    window.MinimizeAtPump = row.minimize;
+    window.RestoreAtPump = row.restore;
+    window.QuitAtPump = row.lastAwayPump + 21;
+    HostOptions options;
+    options.Clock = &clock;
+    Host windowed(w, window, options);
+    windowed.Run([](float) { return true; });
+    const std::vector<double>& t = window.PumpGameTimes;
+    ASSERT_EQ(t.size(), static_cast<size_t>(window.QuitAtPump));
+    const size_t back = static_cast<size_t>(row.lastAwayPump);  // 0-based: the pump after
+    EXPECT_NEAR(t[10], 10 * step, 1e-6);
+    EXPECT_EQ(t[back], t[10]) << "game time while away";
+    for (size_t i = back + 1; i < t.size(); ++i)
+      EXPECT_NEAR(t[i] - t[i - 1], step, 1e-6) << "pass " << i << ": no catch-up";
+    EXPECT_EQ(window.Presents.size(), 10u + 20u) << "nothing new is shown while away";
+    const auto waits = std::count(clock.Sleeps.begin(), clock.Sleeps.end(),
+                                  Duration(std::chrono::milliseconds(50)));
+    EXPECT_EQ(waits, row.lastAwayPump - 10) << "a 50 ms wait for every pass away";
+  }
+}
+
+// A run that asks not to pause without the focus (a script or a frame count drives it) steps
+// on while another window has it; a minimise still stops it.
+TEST_F(HostTest, WithoutPauseWithoutFocusAFocusLossStepsOnButAMinimiseStillStops) {
+  engine::World w;
+  SimulatedClock clock;
+  FakeWindow window;
+  window.FrameCount = &w.GetTime().FrameCount;
+  window.Clock = &clock;
+  window.VsyncPeriod = Hz(60);
+  window.BlurAtPump = 11;
+  window.MinimizeAtPump = 31;
+  window.RestoreAtPump = 41;
+  window.QuitAtPump = 51;
+  HostOptions options;
+  options.Clock = &clock;
+  options.PauseWithoutFocus = false;
+  Host windowed(w, window, options);
+  windowed.Run([](float) { return true; });
+  const std::vector<double>& t = window.PumpGameTimes;
+  ASSERT_EQ(t.size(), 51u);
+  const double step = 1.0 / 60;
+  EXPECT_NEAR(t[30], 30 * step, 1e-6) << "every pass without the focus stepped";
+  EXPECT_EQ(t[40], t[30]) << "minimised: nothing";
+  EXPECT_NEAR(t[50], 40 * step, 1e-6);
 }
 
 // The world's target frame rate paces the passes (and so the presents) where vsync does

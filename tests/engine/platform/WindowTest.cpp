@@ -194,4 +194,101 @@ TEST_F(WindowTest, MinimiseFocusAndQuitReachTheApplicationHooks) {
   EXPECT_EQ(host.FramesRun(), 1u);
 }
 
+// Leaving the window for another stops the world as a minimise does (the game hears it as
+// the application losing the focus, which its host turns into a pause); coming back
+// steps it again.
+TEST_F(WindowTest, AWindowThatLostTheFocusDoesNotStepTheWorld) {
+  engine::Host host(world, *window);
+  ASSERT_TRUE(host.RunFrame());
+  EXPECT_EQ(host.FramesRun(), 1u);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(host.RunFrame());
+  EXPECT_FALSE(window->Focused());
+  EXPECT_EQ(host.FramesRun(), 1u) << "no step while another window has the focus";
+  EXPECT_EQ(hooks->Focus, std::vector<bool>({false}));
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  ASSERT_TRUE(host.RunFrame());
+  EXPECT_TRUE(window->Focused());
+  EXPECT_EQ(host.FramesRun(), 2u) << "one step on the return, nothing caught up";
+}
+
+void PushKey(SDL_Keycode key, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = key;
+  e.key.repeat = repeat ? 1 : 0;
+  SDL_PushEvent(&e);
+}
+
+// F11 goes full screen and back; what the window remembers is the window it was, not the
+// full-screen size.
+TEST_F(WindowTest, F11TogglesFullScreenAndThePlacementIsTheWindowed) {
+  const engine::WindowPlacement windowed = window->Placement();
+  EXPECT_EQ(windowed.Width, 540);
+  EXPECT_EQ(windowed.Height, 960);
+  EXPECT_FALSE(window->Fullscreen());
+  PushKey(SDLK_F11);
+  Pump();
+  EXPECT_TRUE(window->Fullscreen());
+  EXPECT_EQ(window->Placement().Width, windowed.Width);
+  EXPECT_EQ(window->Placement().Height, windowed.Height);
+  PushKey(SDLK_F11, true);  // a held key does not flicker
+  Pump();
+  EXPECT_TRUE(window->Fullscreen());
+  PushKey(SDLK_F11);
+  Pump();
+  EXPECT_FALSE(window->Fullscreen());
+  EXPECT_FALSE(world.System<engine::Input>().BackPressed()) << "F11 is not the back key";
+}
+
+TEST_F(WindowTest, TheIconTakesRgbaOfItsOwnSizeOnly) {
+  // SDL keeps no readable copy of an icon; what is checked is that a good one is taken and a
+  // short buffer is refused instead of being read past its end (AddressSanitizer watches).
+  std::vector<uint8_t> icon(16 * 16 * 4, 0x80);
+  window->SetIcon(16, 16, icon);
+  std::vector<uint8_t> shortBuffer(16 * 4);
+  window->SetIcon(16, 16, shortBuffer);
+  window->SetIcon(-1, 16, icon);
+  Pump();
+}
+
+// A window opens at the size remembered from an earlier run where the displays can show
+// it, and at the default 540 × 960 where they cannot.
+TEST(WindowRememberedTest, ARememberedSizeIsKeptAndABadOneFallsBackToTheDefault) {
+  struct Row {
+    const char* name;
+    engine::WindowPlacement remembered;
+    int width, height;
+  };
+  engine::WindowPlacement fits, tooSmall, offScreen, tooBig;
+  fits.Width = 600;
+  fits.Height = 700;
+  tooSmall.Width = 10;
+  tooSmall.Height = 700;
+  offScreen.Width = 600;
+  offScreen.Height = 700;
+  offScreen.X = 100000;
+  offScreen.Y = 100;
+  tooBig.Width = 9000;
+  tooBig.Height = 9000;
+  const Row rows[] = {
+      {"fits", fits, 600, 700},
+      {"too small", tooSmall, 540, 960},
+      {"off screen", offScreen, 540, 960},
+      {"bigger than the display", tooBig, 540, 960},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    engine::WindowOptions options;
+    options.Hidden = true;
+    options.VSync = false;
+    options.Remembered = row.remembered;
+    auto created = engine::Window::Create(options);
+    if (!created) GTEST_SKIP() << "no window can be made here: " << created.ErrorMessage();
+    if (engine::Window::UsableDisplays().empty()) GTEST_SKIP() << "no display is known";
+    EXPECT_EQ(created.Value()->Placement().Width, row.width);
+    EXPECT_EQ(created.Value()->Placement().Height, row.height);
+  }
+}
+
 }  // namespace

@@ -60,4 +60,51 @@ TEST(AppOptionsTest, LevelIsAWholeNumberFromOneUp) {
   EXPECT_NE(std::string(Game::AppUsage()).find("--level N"), std::string::npos);
 }
 
+TEST(AppOptionsTest, HelpAndVersionAreAskedOnlyByName) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    bool help, version;
+  };
+  const Row rows[] = {
+      {"nothing", {}, false, false},
+      {"--help", {"--help"}, true, false},
+      {"-h", {"-h"}, true, false},
+      {"--version", {"--version"}, false, true},
+      {"both, with a run", {"--headless", "--version", "--help"}, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto parsed = Game::ParseAppOptions(row.args);
+    ASSERT_TRUE(parsed) << parsed.ErrorMessage();
+    EXPECT_EQ(parsed->Help, row.help);
+    EXPECT_EQ(parsed->Version, row.version);
+  }
+  for (const char* near : {"-version", "--Version", "--versions", "-v"}) {
+    SCOPED_TRACE(near);
+    auto parsed = Game::ParseAppOptions({near});
+    ASSERT_FALSE(parsed);
+    EXPECT_NE(parsed.ErrorMessage().find(std::string("unknown argument '") + near + "'"),
+              std::string::npos)
+        << parsed.ErrorMessage();
+  }
+}
+
+// --help lists every option the parser takes, each on a line of its own that starts with it,
+// so a new option without a help line fails here.
+TEST(AppOptionsTest, UsageHasALineForEveryOption) {
+  const std::string usage = Game::AppUsage();
+  const std::vector<std::vector<std::string>> accepted = {
+      {"--headless"},         {"--frames", "2"}, {"--screenshot", "f.png"},
+      {"--script", "s.json"}, {"--autoplay"},    {"--level", "2"},
+      {"--cheats"},           {"--version"},     {"--help"},
+  };
+  for (const auto& args : accepted) {
+    SCOPED_TRACE(args[0]);
+    ASSERT_TRUE(Game::ParseAppOptions(args)) << "the parser takes it";
+    EXPECT_NE(usage.find("\n  " + args[0] + " "), std::string::npos) << usage;
+  }
+  EXPECT_EQ(usage.back(), '\n');
+}
+
 }  // namespace
