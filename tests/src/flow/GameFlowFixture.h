@@ -77,6 +77,7 @@ class GameFlowFixture : public testing_support::WorldFixture {
     setup.AppOpenAdUnitId = OpenUnit;
     setup.StartLevel = startLevel;
     setup.EnableCheat = enableCheat;
+    setup.AppOpenAd = appOpenAd;
     setup.Now = [this] { return unixNow; };
     return setup;
   }
@@ -136,6 +137,7 @@ class GameFlowFixture : public testing_support::WorldFixture {
   testing_support::ScriptedGameplayEvents events;
   bool withAds = true;
   bool enableCheat = false;
+  bool appOpenAd = true;
   std::optional<int> startLevel;
   int64_t unixNow = 100000;
   Game::GameFlow* flow = nullptr;
