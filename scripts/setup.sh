@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils
   fonts-comfortaa sox imagemagick python3 clang-14 libclang-rt-14-dev locales
+  xdotool
 )
 
 missing=()
