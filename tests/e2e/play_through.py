@@ -359,7 +359,7 @@ def expected_coins(events, level):
     return (LEVEL_1_REWARD if level >= 2 else 0) + sum(e["after"] - e["before"] for e in events)
 
 
-def check_log_chain(step, events, start):
+def check_log_chain(step, events):
     """Each logged change starts where the one before it ended (reward coins between)."""
     for prev, cur in zip(events, events[1:]):
         if cur["before"] not in (prev["after"], prev["after"] + LEVEL_1_REWARD):
@@ -397,7 +397,7 @@ def main():
         driver = Driver(game, ch, pointer, args.out, timeout=args.timeout, log=log)
         final = PlayThrough(driver).run()
         events = coin_events(game.data_folder())
-        check_log_chain("the coin log", events, 0)
+        check_log_chain("the coin log", events)
         shown = final["coins"]
         if expected_coins(events, final["level"]) != shown:
             raise StepFailed("the coin log", f"home shows {shown} coins; level 1's reward and "
@@ -446,7 +446,7 @@ def main():
             f"{last.get('level')} in its last answer")
         saved = saved_prefs(game.data_folder())
         events = coin_events(game.data_folder())
-        check_log_chain("kill run: the coin log", events, 0)
+        check_log_chain("kill run: the coin log", events)
         coins = saved.get("KEY_COIN", 0)
         level = saved.get("CURRENT_LEVEL", 1)
         want = expected_coins(events, level)
