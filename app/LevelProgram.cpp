@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/DebugAnswers.h"
+#include "app/DebugChannel.h"
 #include "app/DesktopWindow.h"
 #include "app/EventsCommand.h"
 #include "app/NoticeToast.h"
@@ -254,12 +256,31 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     setup.Store = &prefs;
     setup.StartLevel = options.Level;
     setup.EnableCheat = options.Cheats;
+    // Start-up timing to the home screen (bench/app/run-startup.sh): no app-open ad, no wait.
+    const bool exitAtHome = std::getenv("VELMOTH_EXIT_AT_HOME_FRAME") != nullptr;
+    if (exitAtHome) setup.AppOpenAd = false;
     auto created = GameFlow::Create(world, std::move(setup));
     if (!created) {
       std::fprintf(stderr, "%s: %s\n", program, created.ErrorMessage().c_str());
       return 1;
     }
     GameFlow& flow = *created.Value();
+    // Drivers read the game through it (tests/e2e); it goes before the flow it reads.
+    std::optional<DebugAnswers> answers;
+    std::unique_ptr<DebugChannel> channel;
+    if (!options.DebugChannelPath.empty()) {
+      answers.emplace(world, flow);
+      auto opened = DebugChannel::Open(
+          options.DebugChannelPath, [&answers](std::string_view r) { return answers->Answer(r); });
+      if (!opened) {
+        std::fprintf(stderr, "%s: %s\n", program, opened.ErrorMessage().c_str());
+        world.DestroyImmediate(&flow.Object());
+        return 2;
+      }
+      channel = std::move(opened.Value());
+      std::printf("Debug channel: %s\n", channel->Path().c_str());
+      std::fflush(stdout);
+    }
 
     auto screenshot = [&](const std::string& file) { return WriteScreenshot(world, file); };
     engine::HostOptions hostOptions;
@@ -279,8 +300,16 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
                                             : engine::Host(world, *window, hostOptions);
     // Headless, where the game stands is printed once a second of game time.
     float nextPrint = 1;
+    // Set after the step that entered the home state; the next pass begins once that frame
+    // has been presented.
+    bool homeShown = false;
     host.Run(
         [&](float frameTime) {
+          if (exitAtHome && homeShown) {
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(0);
+          }
           if (platformDevices && host.FramesRun() == 1) UsePlatformDevices(world, program);
           if (!script) return true;
           script->Advance(world, frameTime, screenshot);
@@ -289,6 +318,8 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
         },
         [&] {
           services.Update();
+          if (channel) channel->Poll();
+          if (exitAtHome && flow.CurrentState() == GameFlow::GameState::Home) homeShown = true;
           if (!headless || world.GetTime().Time < nextPrint) return;
           std::printf("t=%5.1fs %s\n", world.GetTime().Time, PlayLine(flow).c_str());
           std::fflush(stdout);
@@ -314,6 +345,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     std::printf("Profile: level %d, %d stars, %d coins (%s).\n", flow.Profile()->CurrentLevel(),
                 flow.Profile()->Star(), flow.Profile()->Coin(),
                 prefs.IsPersistent() ? prefs.File().c_str() : "not saved: see the log");
+    channel.reset();
     // The flow goes before the screens, the services and the store it uses.
     world.DestroyImmediate(&flow.Object());
   }

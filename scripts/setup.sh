@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libegl1 mesa-utils
   fonts-comfortaa sox imagemagick python3 clang-14 libclang-rt-14-dev locales
-  desktop-file-utils
+  desktop-file-utils xdotool
 )
 
 missing=()

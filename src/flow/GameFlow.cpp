@@ -234,8 +234,8 @@ void GameFlow::InitState(StateEvent e) {
 }
 
 engine::Routine GameFlow::Boot() {
-  co_await engine::Seconds{BootDelay};
-  if (_policy) {
+  if (_setup.AppOpenAd) co_await engine::Seconds{BootDelay};
+  if (_policy && _setup.AppOpenAd) {
     const std::string& unit = _setup.AppOpenAdUnitId;
     _policy->RequestIntersitial(unit);
     float budget = AppOpenAdBudget;
@@ -252,8 +252,8 @@ engine::Routine GameFlow::Boot() {
     } else {
       engine::Log::Info("GameFlow: no app-open ad within {} s; booting on", AppOpenAdBudget);
     }
-    _policy->InitializeGameAd();
   }
+  if (_policy) _policy->InitializeGameAd();
   co_await engine::NextFrame{};
   GameState next = GameState::Home;
   if (_setup.StartLevel) {
@@ -438,18 +438,28 @@ void GameFlow::GoHome() {
 // The level-complete flow.
 
 void GameFlow::OnLevelCompleted(const LevelData& level, int stars) {
-  // The level advances (saved) before the reward is paid (saved), both before any screen:
-  // a run that ends on the reward screen starts again on the next level, paid once.
-  _data->Levels()->NextLevel();
+  // The pay (coins, or the piggy bank's share) and the level's advance reach the file in one
+  // transaction, before any screen: the advance saves everything pending, the pay included. A
+  // run killed on the way (the reward screen takes frames to load) starts on the next level
+  // paid once, or plays the level again with nothing paid; never the one without the other.
+  PlayerProfile& profile = *_data->Profile();
   const int reward = GetRewardCompleteLevel(level.Index);
+  const int bank = profile.CoinInBank();
+  profile.BeginSaveBatch();
+  if (reward >= 1)
+    profile.SetCoin(profile.Coin() + reward);
+  else
+    profile.SetCoinInBank(bank + C::RewardConfigs::PiggyCoinPerMatch);
+  _data->Levels()->NextLevel();
+  profile.EndSaveBatch();
   auto then = [this, stars, alive = std::weak_ptr<bool>(_alive)] {
     if (alive.expired()) return;
     ShowLevelComplete(stars);
   };
   if (reward >= 1)
-    showBonusCoin(reward, then);
+    ShowRewardScreen(reward, then);
   else
-    showPiggyBank(then);
+    ShowPiggyCollectScreen(bank, then);
 }
 
 int GameFlow::GetRewardCompleteLevel(int level) const {
@@ -460,27 +470,34 @@ int GameFlow::GetRewardCompleteLevel(int level) const {
 
 void GameFlow::showBonusCoin(int reward, std::function<void()> cb) {
   PlayerProfile& profile = *_data->Profile();
+  profile.SetCoin(profile.Coin() + reward);
+  ShowRewardScreen(reward, std::move(cb));
+}
+
+void GameFlow::ShowRewardScreen(int reward, std::function<void()> cb) {
+  PlayerProfile& profile = *_data->Profile();
   auto claim = Once([cb = std::move(cb), profile = &profile, alive = std::weak_ptr<bool>(_alive)] {
     if (alive.expired()) return;
     if (cb) cb();
     profile->BoardcastCoinChanged();
   });
-  const bool shown = _setup.Screens->ShowReward({{ResourceID::Coin, reward}}, claim);
-  profile.SetCoin(profile.Coin() + reward);
   // Without its screen the reward counts as claimed: play goes on.
-  if (!shown) claim();
+  if (!_setup.Screens->ShowReward({{ResourceID::Coin, reward}}, claim)) claim();
 }
 
 void GameFlow::showPiggyBank(std::function<void()> cb) {
   PlayerProfile& profile = *_data->Profile();
   const int bank = profile.CoinInBank();
+  profile.SetCoinInBank(bank + C::RewardConfigs::PiggyCoinPerMatch);
+  ShowPiggyCollectScreen(bank, std::move(cb));
+}
+
+void GameFlow::ShowPiggyCollectScreen(int bankBefore, std::function<void()> cb) {
   auto done = Once([cb = std::move(cb), alive = std::weak_ptr<bool>(_alive)] {
     if (!alive.expired() && cb) cb();
   });
-  const bool shown =
-      _setup.Screens->ShowPiggyCollect(bank, C::RewardConfigs::PiggyCoinPerMatch, done);
-  profile.SetCoinInBank(bank + C::RewardConfigs::PiggyCoinPerMatch);
-  if (!shown) done();
+  if (!_setup.Screens->ShowPiggyCollect(bankBefore, C::RewardConfigs::PiggyCoinPerMatch, done))
+    done();
 }
 
 void GameFlow::ShowLevelComplete(int stars) {

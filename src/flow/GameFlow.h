@@ -139,6 +139,8 @@ class GameFlow : public engine::Component,
     // The boot goes to gameplay at this level (made current) instead of home.
     std::optional<int> StartLevel;
     std::string AppOpenAdUnitId = std::string(DefaultAppOpenAdUnitId);
+    // Off: the boot neither waits BootDelay nor asks for the app-open ad (start-up timing).
+    bool AppOpenAd = true;
     AdPlacementPolicy::UnixClock Now = AdPlacementPolicy::SystemUnixNow;
   };
 
@@ -241,6 +243,9 @@ class GameFlow : public engine::Component,
   void GoHome();
   void RefreshHomeAdBorder();
   void OnLevelCompleted(const LevelData& level, int stars);
+  // The screens of showBonusCoin and showPiggyBank, for a pay already made.
+  void ShowRewardScreen(int reward, std::function<void()> cb);
+  void ShowPiggyCollectScreen(int bankBefore, std::function<void()> cb);
   void ShowLevelComplete(int stars);
   void ContinueAfterLevelComplete();
   void WatchLevelCompleteAd(int stars, int multiplier);

@@ -92,6 +92,28 @@ TEST_F(LevelProgramTest, ExitCodesTellAGoodRunFromABadCommandLine) {
   }
 }
 
+// The debug channel opens only where asked and only on a free path: a run with it ends with
+// its socket removed; one whose path is taken refuses to start (exit 2) and leaves the file.
+TEST_F(LevelProgramTest, TheDebugChannelOpensOnAFreePathOnly) {
+  const std::filesystem::path socket = folder / "channel.sock";
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(Run({"--headless", "--frames", "5", "--debug-channel", socket.string()}), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("Debug channel: " + socket.string()), std::string::npos) << out;
+  EXPECT_FALSE(std::filesystem::exists(socket)) << "the socket goes with the run";
+
+  const std::filesystem::path taken = folder / "notes.txt";
+  std::ofstream(taken) << "mine";
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Run({"--headless", "--frames", "5", "--debug-channel", taken.string()}), 2);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("the path exists already"), std::string::npos) << err;
+  std::ifstream kept(taken);
+  std::string text;
+  std::getline(kept, text);
+  EXPECT_EQ(text, "mine");
+}
+
 TEST_F(LevelProgramTest, HeadlessLevelThreePlaysPicksByTouchesAndSavesTheProfile) {
   // 540 x 960 headless: the boot (1.5 s, then the fade into play), the booster
   // introduction's OK button, then three picks of different objects, each aimed where the

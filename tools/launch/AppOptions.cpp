@@ -8,7 +8,7 @@ namespace Game {
 
 const char* AppUsage() {
   return "usage: velmoth [--headless] [--frames N] [--screenshot FILE.png] [--script FILE.json] "
-         "[--autoplay] [--level N] [--cheats]\n"
+         "[--autoplay] [--level N] [--cheats] [--debug-channel PATH]\n"
          "  --headless        no window, fixed 1/60 s frames, as fast as possible\n"
          "  --frames N        stop after N frames\n"
          "  --screenshot FILE write a PNG of the last frame\n"
@@ -19,6 +19,8 @@ const char* AppUsage() {
          "level)\n"
          "  --cheats          the settings screen leads to the cheat screen (level, coins, "
          "boosters), for testing\n"
+         "  --debug-channel PATH  answer drivers on a local socket at PATH (screens, state, "
+         "board, holder), for end-to-end tests\n"
          "  --version         print the version and exit\n"
          "  --help            print this list and exit\n";
 }
@@ -59,6 +61,10 @@ engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args)
       const std::string* v = value("FILE");
       if (!v) return R::Fail("--script needs a file name");
       options.ScriptPath = *v;
+    } else if (a == "--debug-channel") {
+      const std::string* v = value("PATH");
+      if (!v) return R::Fail("--debug-channel needs a socket path");
+      options.DebugChannelPath = *v;
     } else if (a == "--level") {
       const std::string* v = value("N");
       if (!v) return R::Fail("--level needs a level number");

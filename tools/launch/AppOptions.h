@@ -24,11 +24,13 @@ struct AppOptions {
   // The level to play ("Level N" as the player sees it, 1 the tutorial); empty: the
   // profile's current level.
   std::optional<int> Level;
+  // Where the debug channel listens (a Unix-domain socket, see app/DebugChannel); empty: off.
+  std::string DebugChannelPath;
 };
 
 // Reads `velmoth [--headless] [--frames N] [--screenshot FILE] [--script FILE.json]
-// [--autoplay] [--level N] [--cheats]`; an error names the argument that is wrong. A level is a
-// whole number from 1 to the largest int.
+// [--autoplay] [--level N] [--cheats] [--debug-channel PATH]`; an error names the argument that is
+// wrong. A level is a whole number from 1 to the largest int.
 engine::Result<AppOptions> ParseAppOptions(const std::vector<std::string>& args);
 const char* AppUsage();
 

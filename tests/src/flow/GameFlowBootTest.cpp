@@ -187,6 +187,20 @@ TEST_F(GameFlowBootTest, WithoutAnAdManagerTheBootDoesNotWaitForAnAd) {
   EXPECT_FALSE(earned) << "a rewarded ad asked for without ads pays nothing";
 }
 
+// With the app-open ad off (start-up timing) the boot neither waits its delay nor asks for the
+// ad, even one that is ready; the regular ad set-up still runs before home.
+TEST_F(GameFlowBootTest, WithTheAppOpenAdOffTheBootGoesStraightHome) {
+  appOpenAd = false;
+  ads.LoadAdUnit(OpenUnit);
+  MakeFlow();
+  const double start = Now();
+  ASSERT_TRUE(StepUntil([&] { return InState(State::Home); }));
+  EXPECT_LT(Now() - start, Game::GameFlow::TransitionDuration + 0.2);
+  EXPECT_EQ(Calls(ads.calls, "RequestInterstitial(open-unit"), 0);
+  EXPECT_EQ(Calls(ads.calls, "ShowInterstitialAd(open-unit"), 0);
+  EXPECT_EQ(Calls(ads.calls, "RequestBanner"), 1);
+}
+
 // The boot ends in a fade: the state changes while the screen is covered, with the UI's
 // input off until the screen is uncovered.
 TEST_F(GameFlowBootTest, TheBootFadesToHomeWithInputOffMeanwhile) {

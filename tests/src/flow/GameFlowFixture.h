@@ -77,6 +77,7 @@ class GameFlowFixture : public testing_support::WorldFixture {
     setup.AppOpenAdUnitId = OpenUnit;
     setup.StartLevel = startLevel;
     setup.EnableCheat = enableCheat;
+    setup.AppOpenAd = appOpenAd;
     setup.Now = [this] { return unixNow; };
     setup.RequestWebDate = [this] { ++webDateRequests; };
     return setup;
@@ -137,6 +138,7 @@ class GameFlowFixture : public testing_support::WorldFixture {
   testing_support::ScriptedGameplayEvents events;
   bool withAds = true;
   bool enableCheat = false;
+  bool appOpenAd = true;
   std::optional<int> startLevel;
   int64_t unixNow = 100000;
   // Requests for the web date the flow made.

@@ -152,6 +152,43 @@ TEST_F(GameFlowLevelEndTest, AKillOnTheRewardScreenLosesNothingAndPaysOnce) {
   }
 }
 
+// A run killed while the reward screen loads finds the level and its pay saved together:
+// either the level to play again with nothing paid, or the next level with the pay. The
+// level's advance and the pay are one transaction, not two with the screen between them.
+TEST_F(GameFlowLevelEndTest, AKillWhileTheRewardScreenLoadsFindsLevelAndPayTogether) {
+  struct Row {
+    int level;
+    int coins, bank;  // the pay
+  };
+  const Row rows[] = {{1, 500, 0}, {2, 0, 500}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.level);
+    EndFlow();
+    prefsFile.clear();
+    std::filesystem::remove(PrefsFile());
+    screens = ScriptedFlowScreens{};
+    PlayAt(row.level);
+    int level = 0, coins = -1, bank = -1;
+    screens.whileShowingReward = [&] {
+      // What the disk holds at this moment (the store and its write-ahead log).
+      const std::filesystem::path killed = folder / fmt::format("loading-{}.sqlite", row.level);
+      std::filesystem::copy_file(PrefsFile(), killed);
+      const std::filesystem::path wal = PrefsFile().string() + "-wal";
+      if (std::filesystem::exists(wal)) std::filesystem::copy_file(wal, killed.string() + "-wal");
+      engine::Preferences next(killed);
+      level = next.GetInt("CURRENT_LEVEL", 1);
+      coins = next.GetInt("KEY_COIN", 0);
+      bank = next.GetInt("KEY_COIN_IN_BANK", 0);
+    };
+    Win(row.level, 4);
+    ASSERT_NE(level, 0) << "the reward screen was shown";
+    const bool before = level == row.level && coins == 0 && bank == 0;
+    const bool after = level == row.level + 1 && coins == row.coins && bank == row.bank;
+    EXPECT_TRUE(before || after) << "saved: level " << level << ", " << coins << " coins, " << bank
+                                 << " in the bank";
+  }
+}
+
 // The multiplier ad pays stars × (multiplier − 1), the screen counts up and continues by
 // itself, and continuing after it shows no interstitial and asks for none.
 TEST_F(GameFlowLevelEndTest, TheMultiplierAdPaysStarsAndSkipsTheInterstitial) {

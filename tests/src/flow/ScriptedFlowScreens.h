@@ -32,6 +32,9 @@ class ScriptedFlowScreens : public Game::IFlowScreens {
   std::function<void()> levelContinue, levelHome;
   std::function<void(int)> levelAd;
   std::function<void()> rewardClaim, collectDone, messageClose, piggyClose;
+  // Runs as a show of the reward or the piggy-bank collect screen begins: where the game's
+  // screen loads its template, frames that a killed run may end in.
+  std::function<void()> whileShowingReward;
   float homeBorder = -1;
   int shownHomes = 0, shownSettings = 0, shownPiggyBanks = 0;
 
@@ -125,12 +128,14 @@ class ScriptedFlowScreens : public Game::IFlowScreens {
     std::string rows;
     for (const auto& [type, amount] : rewards)
       rows += fmt::format("{}{} x{}", rows.empty() ? "" : ", ", Game::ToString(type), amount);
+    if (whileShowingReward) whileShowingReward();
     calls.push_back(fmt::format("ShowReward({})", rows));
     rewardClaim = std::move(onClaim);
     return true;
   }
   bool ShowPiggyCollect(int coinInBank, int coinCollect,
                         std::function<void()> onComplete) override {
+    if (whileShowingReward) whileShowingReward();
     calls.push_back(fmt::format("ShowPiggyCollect({}, {})", coinInBank, coinCollect));
     collectDone = std::move(onComplete);
     return true;

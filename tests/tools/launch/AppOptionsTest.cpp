@@ -20,6 +20,19 @@ TEST(AppOptionsTest, CheatsAreOffUnlessAsked) {
   EXPECT_NE(std::string(Game::AppUsage()).find("--cheats"), std::string::npos);
 }
 
+TEST(AppOptionsTest, TheDebugChannelIsOffUnlessAPathIsGiven) {
+  auto plain = Game::ParseAppOptions({"--level", "2"});
+  ASSERT_TRUE(plain) << plain.ErrorMessage();
+  EXPECT_TRUE(plain->DebugChannelPath.empty());
+  auto asked = Game::ParseAppOptions({"--debug-channel", "/run/user/1/v.sock", "--level", "2"});
+  ASSERT_TRUE(asked) << asked.ErrorMessage();
+  EXPECT_EQ(asked->DebugChannelPath, "/run/user/1/v.sock");
+  EXPECT_EQ(asked->Level, 2);
+  auto missing = Game::ParseAppOptions({"--debug-channel"});
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.ErrorMessage().find("--debug-channel needs a socket path"), std::string::npos);
+}
+
 TEST(AppOptionsTest, LevelIsAWholeNumberFromOneUp) {
   struct Row {
     const char* name;
