@@ -439,6 +439,32 @@ bool GlDevice::BeginScene(bool changed) {
   return _sceneDrawn;
 }
 
+void GlDevice::BeginRegion(const PixelBox& box) {
+  _sceneDrawn = true;
+  _sceneFresh = false;
+  _inRegion = true;
+  _region = box;
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+  glViewport(0, 0, _width, _height);
+  _viewX = _viewY = 0;
+  _viewW = _width;
+  _viewH = _height;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GlDevice::EndRegions() {
+  _inRegion = false;
+  glDisable(GL_SCISSOR_TEST);
+}
+
 void GlDevice::ComposeScene() {
   glBindFramebuffer(GL_READ_FRAMEBUFFER, _sceneFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, _fbo);
@@ -600,19 +626,22 @@ void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_
   glBindVertexArray(0);
 }
 
-bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
-                               const Matrix4& lightViewProj, int size) {
-  size = std::clamp(size, 64, 8192);
-  // The map from the last frame still holds when the same casters stand where they stood
-  // under the same light: a resting pile costs no shadow pass.
-  if (size == _shadowSize && _shadowDrawn && batch.ShadowVersion() == _shadowBatchVersion &&
-      lightViewProj == _shadowLightViewProj &&
-      std::equal(casters.begin(), casters.end(), _shadowCasters.begin(), _shadowCasters.end()))
-    return false;
+int GlDevice::ShadowMapSide(int size) {
+  return std::clamp(size, 64, 8192);
+}
+
+bool GlDevice::ShadowMapHolds(const Matrix4& lightViewProj, int size) const {
+  return _shadowDrawn && ShadowMapSide(size) == _shadowSize &&
+         lightViewProj == _shadowLightViewProj;
+}
+
+void GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+                               const Matrix4& lightViewProj, int size, const PixelBox* region) {
+  size = ShadowMapSide(size);
+  // A part only of a map that holds this light's picture; anything else draws it whole.
+  if (!ShadowMapHolds(lightViewProj, size)) region = nullptr;
   _shadowDrawn = true;
-  _shadowBatchVersion = batch.ShadowVersion();
   _shadowLightViewProj = lightViewProj;
-  _shadowCasters.assign(casters.begin(), casters.end());
   if (size != _shadowSize) {
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
     if (_shadowTex) glDeleteTextures(1, &_shadowTex);
@@ -635,7 +664,12 @@ bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   }
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glViewport(0, 0, size, size);
-  glDisable(GL_SCISSOR_TEST);
+  if (region) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region->X0, region->Y0, region->X1 - region->X0, region->Y1 - region->Y0);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_DEPTH_TEST);
@@ -656,9 +690,9 @@ bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   DrawBatchObjects(batch, casters, true);
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
-  return true;
 }
 
 void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
@@ -675,14 +709,24 @@ void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, b
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if (clearDepth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-  if (!mask) return;
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(_viewX, _viewY, _viewW, _viewH);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClear(mask);
-  glDisable(GL_SCISSOR_TEST);
+  // Inside a region the view clears its share of the region only, and what it draws
+  // stays inside the region.
+  const PixelBox view{_viewX, _viewY, _viewX + _viewW, _viewY + _viewH};
+  const PixelBox clear = _inRegion ? view.Intersection(_region) : view;
+  if (mask && !clear.Empty()) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(clear.X0, clear.Y0, clear.X1 - clear.X0, clear.Y1 - clear.Y0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear(mask);
+  }
+  if (_inRegion) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_region.X0, _region.Y0, _region.X1 - _region.X0, _region.Y1 - _region.Y0);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
 }
 
 void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> objects,
