@@ -27,7 +27,12 @@ class GlDevice {
   GlDevice(const GlDevice&) = delete;
   GlDevice& operator=(const GlDevice&) = delete;
 
+  // Checks the context and compiles the programs every frame needs; an error when the
+  // context is not OpenGL 3.3 or they do not compile.
   Status Init();
+  // Compiles the programs not compiled yet; a caller does it after its first frame, so
+  // that frame does not wait for programs it does not draw with.
+  void CompileRemainingPrograms();
 
   // Starts a frame of width × height pixels: (re)makes the targets and counts from zero.
   void BeginFrame(int width, int height);
@@ -112,8 +117,14 @@ class GlDevice {
   // `casters` draws the objects' shadow meshes instead.
   void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects, bool casters);
 
-  uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
-           _uiProgram = 0, _copyProgram = 0;
+  // The shader programs. Those every frame uses (UI, copy) are compiled by Init; the
+  // others when first used or by CompileRemainingPrograms, whichever comes first, so the
+  // first frame waits only for what it draws.
+  enum ProgramKind { kLit, kShadow, kOutline, kParticle, kUi, kCopy, kProgramCount };
+  // The program, compiled now if it was not yet; 0 when it does not compile (logged once).
+  uint32_t Program(ProgramKind kind);
+  uint32_t _programs[kProgramCount] = {};
+  bool _programFailed[kProgramCount] = {};
   uint32_t _copyVao = 0;
   // The scene target (colour and depth) the camera passes draw into, kept from frame to
   // frame; the frame target (colour) it is copied into before the UI goes on top.

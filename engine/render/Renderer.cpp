@@ -232,6 +232,7 @@ void Renderer::ShutdownGraphics() {
   if (!_device) return;
   _device.reset();
   _drewFrame = false;
+  _compiledAll = false;
   _shown.clear();
   _lastParticleBoxes.clear();
   _lightFit.reset();
@@ -265,6 +266,12 @@ void Renderer::Remove(ParticleBurst* b) {
 
 void Renderer::OnRender() {
   if (!_device) return;
+  // The programs the first frame did not draw with are compiled before the second, so the
+  // first frame is shown without waiting for them.
+  if (_drewFrame && !_compiledAll) {
+    _device->CompileRemainingPrograms();
+    _compiledAll = true;
+  }
   DrawFrame();
 }
 

@@ -70,8 +70,9 @@ class Renderer : public WorldSystem {
   explicit Renderer(World& world);
   ~Renderer() override;
 
-  // Compiles the shaders and makes the GL objects; an error (logged by the caller) when
-  // the current context cannot do OpenGL 3.3 core.
+  // Compiles the shaders every frame uses and makes the GL objects; an error (logged by
+  // the caller) when the current context cannot do OpenGL 3.3 core. The other shaders are
+  // compiled when first drawn with, at the latest before the second frame.
   Status InitGraphics();
   void ShutdownGraphics();
   bool HasGraphics() const { return _device != nullptr; }
@@ -135,6 +136,7 @@ class Renderer : public WorldSystem {
   // What the last drawn scene showed (see SceneDrawn), and this frame's scratch key.
   std::vector<uint32_t> _sceneKey, _lastSceneKey;
   bool _drewFrame = false;
+  bool _compiledAll = false;
   std::unordered_map<const MeshRenderer*, ShownObject> _shown;
   // Screen boxes of the particles drawn last frame.
   std::vector<Vector4> _lastParticleBoxes;
