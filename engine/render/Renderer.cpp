@@ -482,7 +482,8 @@ void Renderer::DrawFrame() {
     key.AddFloats(v.Source->GetTransform().Position());
   }
   DirtyRegions dirty(width, height);
-  if (_sceneKey != _lastSceneKey || _device->SceneFresh()) dirty.AddWhole();
+  const bool keyChanged = _sceneKey != _lastSceneKey;
+  if (keyChanged || _device->SceneFresh()) dirty.AddWhole();
   std::swap(_sceneKey, _lastSceneKey);
   // The same for the shadow map, in its texels: a caster that moved, came or went draws
   // again where it was and where it is; a new light view draws the map whole.
@@ -518,27 +519,35 @@ void Renderer::DrawFrame() {
          (r.OutlineWidth == shown.OutlineWidth && r.OutlineColor.r == shown.OutlineColor.r &&
           r.OutlineColor.g == shown.OutlineColor.g && r.OutlineColor.b == shown.OutlineColor.b &&
           r.OutlineColor.a == shown.OutlineColor.a));
-    const Aabb& local = r.GetMesh()->Bounds;
-    // A pixel of margin: rasterising at pixel centres, and the outline's own.
-    const float pad = 1.5f + (outlined ? r.OutlineWidth : 0.0f);
-    Vector4 own = EmptyBox(), box = EmptyBox();
-    for (size_t k = 0; k < views.size(); ++k) {
-      if (!(Layers::Mask(d.Layer) & views[k].Mask)) continue;
-      Vector4 b = ProjectCorners(projections[k], Corners(local, d.Model), pad);
-      own = UnionBox(own, b);
-      box = UnionBox(box, b);
-      if (casts)
-        box = UnionBox(box, ProjectShadow(projections[k], local, d.Model, lighting.Direction,
-                                          shadowReach, sceneBounds.Min.y));
+    // Boxes depend on the object, the cameras, the light and the lowest thing drawn (where
+    // shadows end): a still object under the same keeps last frame's.
+    const float floorY = sceneBounds.IsEmpty() ? 0.0f : sceneBounds.Min.y;
+    Vector4 own = shown.Own, box = shown.Box;
+    if (!same || keyChanged || floorY != shown.FloorY) {
+      const Aabb& local = r.GetMesh()->Bounds;
+      // A pixel of margin: rasterising at pixel centres, and the outline's own.
+      const float pad = 1.5f + (outlined ? r.OutlineWidth : 0.0f);
+      own = box = EmptyBox();
+      for (size_t k = 0; k < views.size(); ++k) {
+        if (!(Layers::Mask(d.Layer) & views[k].Mask)) continue;
+        Vector4 b = ProjectCorners(projections[k], Corners(local, d.Model), pad);
+        own = UnionBox(own, b);
+        box = UnionBox(box, b);
+        if (casts)
+          box = UnionBox(box, ProjectShadow(projections[k], local, d.Model, lighting.Direction,
+                                            shadowReach, floorY));
+      }
+      if (casts) {
+        const Mesh& caster = r.GetShadowMesh() ? *r.GetShadowMesh() : *r.GetMesh();
+        casterBoxes[i] = ProjectCorners(lightTexels, Corners(caster.Bounds, d.Model), 1.5f);
+      }
+    } else if (casts) {
+      casterBoxes[i] = shown.ShadowBox;
     }
     ownBoxes[i] = own;
     if (!same) {
       if (!d.Fresh) mark(shown.Box);
       mark(box);
-    }
-    if (casts) {
-      const Mesh& caster = r.GetShadowMesh() ? *r.GetShadowMesh() : *r.GetMesh();
-      casterBoxes[i] = ProjectCorners(lightTexels, Corners(caster.Bounds, d.Model), 1.5f);
     }
     const bool sameShadow =
         !d.Fresh && casts == shown.Casts &&
@@ -556,6 +565,8 @@ void Renderer::DrawFrame() {
     shown.OutlineColor = r.OutlineColor;
     shown.OutlineWidth = r.OutlineWidth;
     shown.Box = box;
+    shown.Own = own;
+    shown.FloorY = floorY;
     shown.Frame = _frame;
   }
   // Renderers not drawn this frame: gone from where they were.

@@ -123,6 +123,9 @@ class Renderer : public WorldSystem {
     // box of shadow-map texels it casts into.
     Vector4 Box{0.0f};
     Vector4 ShadowBox{0.0f};
+    // The box of its own pixels alone, and the lowest point drawn when the boxes were made.
+    Vector4 Own{0.0f};
+    float FloorY = 0;
     uint64_t Frame = 0;
   };
 
