@@ -558,7 +558,7 @@ void Renderer::DrawFrame() {
       if (casts) markShadow(casterBoxes[i]);
     }
     shown.ShadowBox = casterBoxes[i];
-    shown.Look = objects[i];
+    if (!same) shown.Look = objects[i];
     shown.Layer = d.Layer;
     shown.Casts = casts;
     shown.Outlined = outlined;

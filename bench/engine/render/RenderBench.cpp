@@ -362,6 +362,45 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     renderer.ShutdownGraphics();
   }
 }
+// The renderer's own share of a start-up whose first frame shows no 3D scene (the game's
+// first frame is its user interface): InitGraphics in a window that is already open (the
+// shaders compiled before the first frame), then that first frame (clear, copy, present,
+// read back). init_ms is InitGraphics alone, median of the iterations; init_first_ms the
+// first iteration's, the one a start-up pays (later ones find the driver's compiles made).
+void BM_RendererStartToEmptyFrame(benchmark::State& state) {
+  auto window = OpenWindow();
+  if (!window) {
+    state.SkipWithError("no OpenGL 3.3 context");
+    return;
+  }
+  std::vector<double> init;
+  for (auto _ : state) {
+    engine::World world;
+    window->PumpEvents(world);
+    auto& renderer = world.System<engine::Renderer>();
+    const auto start = std::chrono::steady_clock::now();
+    if (!renderer.InitGraphics()) {
+      state.SkipWithError("renderer did not start");
+      return;
+    }
+    init.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    world.Step(1.0f / 60);
+    window->Present();
+    benchmark::DoNotOptimize(renderer.ReadScreen());
+    renderer.ShutdownGraphics();
+  }
+  // The first is the one a start-up pays: the process's first compiles.
+  state.counters["init_first_ms"] = init.empty() ? 0 : init.front();
+  std::sort(init.begin(), init.end());
+  state.counters["init_ms"] = init.empty() ? 0 : init[init.size() / 2];
+}
+BENCHMARK(BM_RendererStartToEmptyFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(30);
+
 BENCHMARK(BM_StartupToFirstFrame)
     ->ArgName("catalogue")
     ->Arg(0)
