@@ -230,6 +230,21 @@ Result<GLuint> LinkProgram(const char* vertex, const char* fragment, const char*
   return program;
 }
 
+struct ProgramSource {
+  const char* Vertex;
+  const char* Fragment;
+  const char* Name;
+};
+// In the order of GlDevice::ProgramKind.
+constexpr ProgramSource kProgramSources[] = {
+    {kLitVertex, kLitFragment, "lit"},
+    {kShadowVertex, kEmptyFragment, "shadow"},
+    {kOutlineVertex, kColorFragment, "outline"},
+    {kParticleVertex, kParticleFragment, "particle"},
+    {kUiVertex, kUiFragment, "ui"},
+    {kCopyVertex, kCopyFragment, "copy"},
+};
+
 GLint Uniform(GLuint program, const char* name) {
   return glGetUniformLocation(program, name);
 }
@@ -250,8 +265,7 @@ GlDevice::~GlDevice() {
     glDeleteBuffers(3, buffers);
   }
   for (auto& [key, t] : _textures) glDeleteTextures(1, &t.Name);
-  for (GLuint p :
-       {_litProgram, _shadowProgram, _outlineProgram, _particleProgram, _uiProgram, _copyProgram})
+  for (GLuint p : _programs)
     if (p) glDeleteProgram(p);
   if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
   if (_shadowTex) glDeleteTextures(1, &_shadowTex);
@@ -262,28 +276,32 @@ GlDevice::~GlDevice() {
   glDeleteBuffers(7, buffers);
 }
 
+uint32_t GlDevice::Program(ProgramKind kind) {
+  if (_programs[kind] || _programFailed[kind]) return _programs[kind];
+  auto linked = LinkProgram(kProgramSources[kind].Vertex, kProgramSources[kind].Fragment,
+                            kProgramSources[kind].Name);
+  if (!linked) {
+    Log::Error("Renderer: {}; what it draws is left out", linked.ErrorMessage());
+    _programFailed[kind] = true;
+    return 0;
+  }
+  _programs[kind] = *linked;
+  return _programs[kind];
+}
+
+void GlDevice::CompileRemainingPrograms() {
+  for (int kind = 0; kind < kProgramCount; ++kind) Program(static_cast<ProgramKind>(kind));
+}
+
 Status GlDevice::Init() {
   if (epoxy_gl_version() < 33)
     return Status::Fail(fmt::format("OpenGL 3.3 needed, the context has {}.{}",
                                     epoxy_gl_version() / 10, epoxy_gl_version() % 10));
-  struct ProgramSource {
-    GLuint* Target;
-    const char* Vertex;
-    const char* Fragment;
-    const char* Name;
-  };
-  ProgramSource programs[] = {
-      {&_litProgram, kLitVertex, kLitFragment, "lit"},
-      {&_shadowProgram, kShadowVertex, kEmptyFragment, "shadow"},
-      {&_outlineProgram, kOutlineVertex, kColorFragment, "outline"},
-      {&_particleProgram, kParticleVertex, kParticleFragment, "particle"},
-      {&_uiProgram, kUiVertex, kUiFragment, "ui"},
-      {&_copyProgram, kCopyVertex, kCopyFragment, "copy"},
-  };
-  for (auto& p : programs) {
-    auto linked = LinkProgram(p.Vertex, p.Fragment, p.Name);
+  for (ProgramKind kind : {kUi, kCopy}) {
+    auto linked = LinkProgram(kProgramSources[kind].Vertex, kProgramSources[kind].Fragment,
+                              kProgramSources[kind].Name);
     if (!linked) return Status::Fail(linked.ErrorMessage());
-    *p.Target = *linked;
+    _programs[kind] = *linked;
   }
 
   glGenTextures(1, &_whiteTex);
@@ -437,6 +455,32 @@ bool GlDevice::BeginScene(bool changed) {
   _viewH = _height;
   if (_sceneDrawn) ClearAll();
   return _sceneDrawn;
+}
+
+void GlDevice::BeginRegion(const PixelBox& box) {
+  _sceneDrawn = true;
+  _sceneFresh = false;
+  _inRegion = true;
+  _region = box;
+  glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
+  glViewport(0, 0, _width, _height);
+  _viewX = _viewY = 0;
+  _viewW = _width;
+  _viewH = _height;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(box.X0, box.Y0, box.X1 - box.X0, box.Y1 - box.Y0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 1);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GlDevice::EndRegions() {
+  _inRegion = false;
+  glDisable(GL_SCISSOR_TEST);
 }
 
 void GlDevice::ComposeScene() {
@@ -600,19 +644,24 @@ void GlDevice::DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_
   glBindVertexArray(0);
 }
 
-bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
-                               const Matrix4& lightViewProj, int size) {
-  size = std::clamp(size, 64, 8192);
-  // The map from the last frame still holds when the same casters stand where they stood
-  // under the same light: a resting pile costs no shadow pass.
-  if (size == _shadowSize && _shadowDrawn && batch.ShadowVersion() == _shadowBatchVersion &&
-      lightViewProj == _shadowLightViewProj &&
-      std::equal(casters.begin(), casters.end(), _shadowCasters.begin(), _shadowCasters.end()))
-    return false;
+int GlDevice::ShadowMapSide(int size) {
+  return std::clamp(size, 64, 8192);
+}
+
+bool GlDevice::ShadowMapHolds(const Matrix4& lightViewProj, int size) const {
+  return _shadowDrawn && ShadowMapSide(size) == _shadowSize &&
+         lightViewProj == _shadowLightViewProj;
+}
+
+void GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+                               const Matrix4& lightViewProj, int size, const PixelBox* region) {
+  const GLuint program = Program(kShadow);
+  if (!program) return;
+  size = ShadowMapSide(size);
+  // A part only of a map that holds this light's picture; anything else draws it whole.
+  if (!ShadowMapHolds(lightViewProj, size)) region = nullptr;
   _shadowDrawn = true;
-  _shadowBatchVersion = batch.ShadowVersion();
   _shadowLightViewProj = lightViewProj;
-  _shadowCasters.assign(casters.begin(), casters.end());
   if (size != _shadowSize) {
     if (_shadowFbo) glDeleteFramebuffers(1, &_shadowFbo);
     if (_shadowTex) glDeleteTextures(1, &_shadowTex);
@@ -635,7 +684,12 @@ bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   }
   glBindFramebuffer(GL_FRAMEBUFFER, _shadowFbo);
   glViewport(0, 0, size, size);
-  glDisable(GL_SCISSOR_TEST);
+  if (region) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(region->X0, region->Y0, region->X1 - region->X0, region->Y1 - region->Y0);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_DEPTH_TEST);
@@ -651,14 +705,14 @@ bool GlDevice::RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t
   glEnable(GL_CULL_FACE);
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
-  glUseProgram(_shadowProgram);
-  SetMatrix(_shadowProgram, "uLightViewProj", lightViewProj);
+  glUseProgram(program);
+  SetMatrix(program, "uLightViewProj", lightViewProj);
   DrawBatchObjects(batch, casters, true);
   glDisable(GL_CULL_FACE);
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, _sceneFbo);
   glViewport(_viewX, _viewY, _viewW, _viewH);
-  return true;
 }
 
 void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
@@ -675,14 +729,24 @@ void GlDevice::BeginView(int x, int y, int width, int height, bool clearColor, b
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if (clearDepth) mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
-  if (!mask) return;
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(_viewX, _viewY, _viewW, _viewH);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glDepthMask(GL_TRUE);
-  glStencilMask(0xFF);
-  glClear(mask);
-  glDisable(GL_SCISSOR_TEST);
+  // Inside a region the view clears its share of the region only, and what it draws
+  // stays inside the region.
+  const PixelBox view{_viewX, _viewY, _viewX + _viewW, _viewY + _viewH};
+  const PixelBox clear = _inRegion ? view.Intersection(_region) : view;
+  if (mask && !clear.Empty()) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(clear.X0, clear.Y0, clear.X1 - clear.X0, clear.Y1 - clear.Y0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+    glClear(mask);
+  }
+  if (_inRegion) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(_region.X0, _region.Y0, _region.X1 - _region.X0, _region.Y1 - _region.Y0);
+  } else {
+    glDisable(GL_SCISSOR_TEST);
+  }
 }
 
 void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> objects,
@@ -693,22 +757,24 @@ void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> obje
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_STENCIL_TEST);
-  glUseProgram(_litProgram);
-  SetMatrix(_litProgram, "uViewProj", viewProj);
-  SetMatrix(_litProgram, "uLightViewProj", light.LightViewProjection);
-  glUniform3fv(Uniform(_litProgram, "uLightDir"), 1, &light.Direction[0]);
-  glUniform3fv(Uniform(_litProgram, "uLightColor"), 1, &light.Color[0]);
-  glUniform3fv(Uniform(_litProgram, "uAmbient"), 1, &light.Ambient[0]);
-  glUniform3fv(Uniform(_litProgram, "uCameraPos"), 1, &cameraPosition[0]);
+  const GLuint program = Program(kLit);
+  if (!program) return;
+  glUseProgram(program);
+  SetMatrix(program, "uViewProj", viewProj);
+  SetMatrix(program, "uLightViewProj", light.LightViewProjection);
+  glUniform3fv(Uniform(program, "uLightDir"), 1, &light.Direction[0]);
+  glUniform3fv(Uniform(program, "uLightColor"), 1, &light.Color[0]);
+  glUniform3fv(Uniform(program, "uAmbient"), 1, &light.Ambient[0]);
+  glUniform3fv(Uniform(program, "uCameraPos"), 1, &cameraPosition[0]);
   bool shadows = light.Shadows && _shadowTex != 0;
-  glUniform1i(Uniform(_litProgram, "uShadows"), shadows ? 1 : 0);
-  glUniform1f(Uniform(_litProgram, "uShadowStrength"), light.ShadowStrength);
-  glUniform1f(Uniform(_litProgram, "uShadowRadius"), light.ShadowSoftness);
+  glUniform1i(Uniform(program, "uShadows"), shadows ? 1 : 0);
+  glUniform1f(Uniform(program, "uShadowStrength"), light.ShadowStrength);
+  glUniform1f(Uniform(program, "uShadowRadius"), light.ShadowSoftness);
   float texel = _shadowSize > 0 ? 1.0f / static_cast<float>(_shadowSize) : 0.0f;
-  glUniform2f(Uniform(_litProgram, "uShadowTexel"), texel, texel);
+  glUniform2f(Uniform(program, "uShadowTexel"), texel, texel);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, _shadowTex);
-  glUniform1i(Uniform(_litProgram, "uShadowMap"), 1);
+  glUniform1i(Uniform(program, "uShadowMap"), 1);
   glActiveTexture(GL_TEXTURE0);
   // Batch meshes are closed and wound outwards, mirrored objects included; front faces
   // run clockwise on screen.
@@ -722,9 +788,11 @@ void GlDevice::DrawBatch(const SceneBatch& batch, std::span<const uint32_t> obje
 void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4& viewProj,
                             int viewportWidth, int viewportHeight) {
   if (batches.empty()) return;
-  glUseProgram(_outlineProgram);
-  SetMatrix(_outlineProgram, "uViewProj", viewProj);
-  glUniform2f(Uniform(_outlineProgram, "uViewport"), static_cast<float>(viewportWidth),
+  const GLuint program = Program(kOutline);
+  if (!program) return;
+  glUseProgram(program);
+  SetMatrix(program, "uViewProj", viewProj);
+  glUniform2f(Uniform(program, "uViewport"), static_cast<float>(viewportWidth),
               static_cast<float>(viewportHeight));
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
@@ -739,12 +807,12 @@ void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glStencilFunc(GL_ALWAYS, 1, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-      glUniform1f(Uniform(_outlineProgram, "uGrow"), 0.0f);
+      glUniform1f(Uniform(program, "uGrow"), 0.0f);
     } else {
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
       glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-      glUniform1f(Uniform(_outlineProgram, "uGrow"), 1.0f);
+      glUniform1f(Uniform(program, "uGrow"), 1.0f);
     }
     for (const auto& batch : batches) {
       if (batch.Instances.empty() || !batch.Source || batch.Source->Indices.empty()) continue;
@@ -764,8 +832,10 @@ void GlDevice::DrawOutlines(const std::vector<MeshBatch>& batches, const Matrix4
 
 void GlDevice::DrawParticles(const std::vector<ParticleVertex>& vertices, const Matrix4& viewProj) {
   if (vertices.empty()) return;
-  glUseProgram(_particleProgram);
-  SetMatrix(_particleProgram, "uViewProj", viewProj);
+  const GLuint program = Program(kParticle);
+  if (!program) return;
+  glUseProgram(program);
+  SetMatrix(program, "uViewProj", viewProj);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glDepthMask(GL_FALSE);
@@ -817,10 +887,11 @@ void GlDevice::DrawUi(const UiDrawList& list) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
   glViewport(0, 0, _width, _height);
-  glUseProgram(_uiProgram);
-  glUniform2f(Uniform(_uiProgram, "uScreen"), static_cast<float>(_width),
-              static_cast<float>(_height));
-  glUniform1i(Uniform(_uiProgram, "uTexture"), 0);
+  const GLuint program = Program(kUi);
+  if (!program) return;
+  glUseProgram(program);
+  glUniform2f(Uniform(program, "uScreen"), static_cast<float>(_width), static_cast<float>(_height));
+  glUniform1i(Uniform(program, "uTexture"), 0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_STENCIL_TEST);
   glEnable(GL_BLEND);
@@ -880,6 +951,8 @@ std::shared_ptr<Image> GlDevice::ReadPixels(bool opaque) const {
 }
 
 void GlDevice::PresentToWindow() {
+  const GLuint program = Program(kCopy);
+  if (!program) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, _width, _height);
   glDisable(GL_SCISSOR_TEST);
@@ -888,8 +961,8 @@ void GlDevice::PresentToWindow() {
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_CULL_FACE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  glUseProgram(_copyProgram);
-  glUniform1i(Uniform(_copyProgram, "uSource"), 0);
+  glUseProgram(program);
+  glUniform1i(Uniform(program, "uSource"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, _colorTex);
   glBindVertexArray(_copyVao);

@@ -10,6 +10,7 @@
 #include "engine/core/Result.h"
 #include "engine/gfx/Image.h"
 #include "engine/gfx/UiDrawList.h"
+#include "engine/render/DirtyRegions.h"
 #include "engine/render/RenderBatch.h"
 #include "engine/render/SceneBatch.h"
 
@@ -26,7 +27,12 @@ class GlDevice {
   GlDevice(const GlDevice&) = delete;
   GlDevice& operator=(const GlDevice&) = delete;
 
+  // Checks the context and compiles the programs every frame needs; an error when the
+  // context is not OpenGL 3.3 or they do not compile.
   Status Init();
+  // Compiles the programs not compiled yet; a caller does it after its first frame, so
+  // that frame does not wait for programs it does not draw with.
+  void CompileRemainingPrograms();
 
   // Starts a frame of width × height pixels: (re)makes the targets and counts from zero.
   void BeginFrame(int width, int height);
@@ -35,6 +41,13 @@ class GlDevice {
   // target is cleared for them and true returned; otherwise it keeps the last frame's
   // scene, the caller skips the passes, and false is returned. After RenderShadowMap.
   bool BeginScene(bool changed);
+  // The scene target was (re)made this frame and holds no picture to keep.
+  bool SceneFresh() const { return _sceneFresh; }
+  // Instead of BeginScene: keeps the last scene but for `box`, which the camera passes
+  // that follow draw again (cleared first; every draw and clear is held inside it, each
+  // view's clear to its part of it). Boxes after each other, then EndRegions().
+  void BeginRegion(const PixelBox& box);
+  void EndRegions();
   // Copies the scene target into the frame target, which the UI, the overlay, captures and
   // the present use; once per frame, after the camera passes.
   void ComposeScene();
@@ -42,11 +55,16 @@ class GlDevice {
   // else only the vertex spans the batch's last Update() changed. Once per frame, before
   // the passes that draw it.
   void UploadBatch(const SceneBatch& batch);
+  // The shadow map holds a picture drawn under this light view at this size, so a frame
+  // may keep it, or draw parts of it again.
+  bool ShadowMapHolds(const Matrix4& lightViewProj, int size) const;
   // Draws the depth of the batch's objects numbered in `casters` (their shadow meshes) from
-  // the light into the shadow map, in one call. Keeps the last map and returns false when
-  // neither the casters, their places, the light nor the size changed since.
-  bool RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
-                       const Matrix4& lightViewProj, int size);
+  // the light into the shadow map, in one call: the whole map (cleared first; `region`
+  // null), or only the texels in `region`, kept from before elsewhere.
+  void RenderShadowMap(const SceneBatch& batch, std::span<const uint32_t> casters,
+                       const Matrix4& lightViewProj, int size, const PixelBox* region);
+  // The side of the shadow map in texels that a requested size gets.
+  static int ShadowMapSide(int size);
   // Points drawing at a viewport of the target and clears it.
   void BeginView(int x, int y, int width, int height, bool clearColor, bool clearDepth,
                  Color background);
@@ -99,8 +117,14 @@ class GlDevice {
   // `casters` draws the objects' shadow meshes instead.
   void DrawBatchObjects(const SceneBatch& batch, std::span<const uint32_t> objects, bool casters);
 
-  uint32_t _litProgram = 0, _shadowProgram = 0, _outlineProgram = 0, _particleProgram = 0,
-           _uiProgram = 0, _copyProgram = 0;
+  // The shader programs. Those every frame uses (UI, copy) are compiled by Init; the
+  // others when first used or by CompileRemainingPrograms, whichever comes first, so the
+  // first frame waits only for what it draws.
+  enum ProgramKind { kLit, kShadow, kOutline, kParticle, kUi, kCopy, kProgramCount };
+  // The program, compiled now if it was not yet; 0 when it does not compile (logged once).
+  uint32_t Program(ProgramKind kind);
+  uint32_t _programs[kProgramCount] = {};
+  bool _programFailed[kProgramCount] = {};
   uint32_t _copyVao = 0;
   // The scene target (colour and depth) the camera passes draw into, kept from frame to
   // frame; the frame target (colour) it is copied into before the UI goes on top.
@@ -118,15 +142,16 @@ class GlDevice {
   size_t _shadowVertexCapacity = 0, _shadowIndexCapacity = 0;
   // What the shadow map holds.
   bool _shadowDrawn = false;
-  uint64_t _shadowBatchVersion = 0;
   Matrix4 _shadowLightViewProj{0.0f};
-  std::vector<uint32_t> _shadowCasters;
   std::vector<int32_t> _drawCounts;
   std::vector<const void*> _drawOffsets;
   int _width = 0, _height = 0;
   // The scene target was made this frame and holds nothing yet.
   bool _sceneFresh = true;
   bool _sceneDrawn = false;
+  // Drawing is held inside _region (BeginRegion).
+  bool _inRegion = false;
+  PixelBox _region;
   int _viewX = 0, _viewY = 0, _viewW = 0, _viewH = 0;
   int _drawCalls = 0;
   int _triangles = 0;

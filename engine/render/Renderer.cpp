@@ -1,14 +1,17 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/camera/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/gfx/GfxScene.h"
+#include "engine/render/DirtyRegions.h"
 #include "engine/render/GlDevice.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -86,9 +89,130 @@ void FillLit(MeshInstance& inst, const MeshRenderer& r, const Matrix4& model) {
   inst.Center = {center, r.ReceiveShadows ? 1.0f : 0.0f};
 }
 
+// A camera's projection onto the target's pixels.
+struct ScreenProjection {
+  Matrix4 ViewProj;
+  float X, Y, Width, Height;
+};
+
+Vector4 EmptyBox() {
+  const float big = std::numeric_limits<float>::max();
+  return {big, big, -big, -big};
+}
+
+Vector4 UnionBox(const Vector4& a, const Vector4& b) {
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.z, b.z), std::max(a.w, b.w)};
+}
+
+Aabb TransformBounds(const Aabb& b, const Matrix4& m) {
+  Aabb out;
+  if (b.IsEmpty()) return out;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{(i & 1) ? b.Max.x : b.Min.x, (i & 2) ? b.Max.y : b.Min.y,
+                   (i & 4) ? b.Max.z : b.Min.z};
+    out.Encapsulate(Vector3(m * Vector4(corner, 1.0f)));
+  }
+  return out;
+}
+
+// The pixel a world point falls on, in a box grown by `pad` pixels; a point at or behind
+// the camera's plane cannot be placed, so its box is the whole viewport (and beyond).
+Vector4 ProjectPoint(const ScreenProjection& p, const Vector3& world, float pad) {
+  Vector4 c = p.ViewProj * Vector4(world, 1.0f);
+  if (!(c.w > 1e-4f)) {
+    const float big = 1e9f;
+    return {-big, -big, big, big};
+  }
+  float x = p.X + (c.x / c.w * 0.5f + 0.5f) * p.Width;
+  float y = p.Y + (c.y / c.w * 0.5f + 0.5f) * p.Height;
+  return {x - pad, y - pad, x + pad, y + pad};
+}
+
+// A box of pixels (x0, y0, x1, y1) reaches into a box of whole pixels.
+bool Touches(const Vector4& b, const PixelBox& box) {
+  return b.x < static_cast<float>(box.X1) && b.z > static_cast<float>(box.X0) &&
+         b.y < static_cast<float>(box.Y1) && b.w > static_cast<float>(box.Y0);
+}
+
+// The corners of `local` carried by `model`: an oriented box round the object.
+std::array<Vector3, 8> Corners(const Aabb& local, const Matrix4& model) {
+  std::array<Vector3, 8> out;
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{(i & 1) ? local.Max.x : local.Min.x, (i & 2) ? local.Max.y : local.Min.y,
+                   (i & 4) ? local.Max.z : local.Min.z};
+    out[static_cast<size_t>(i)] = Vector3(model * Vector4(corner, 1.0f));
+  }
+  return out;
+}
+
+Vector4 ProjectCorners(const ScreenProjection& p, const std::array<Vector3, 8>& corners,
+                       float pad) {
+  Vector4 box = EmptyBox();
+  for (const Vector3& c : corners) box = UnionBox(box, ProjectPoint(p, c, pad));
+  return box;
+}
+
+// Where a caster's shadow may fall on screen: its box, grown by the shadow filter's reach,
+// drawn out along the light down to the lowest thing drawn (nothing below can receive it).
+// A light that does not shine downwards may throw it anywhere.
+Vector4 ProjectShadow(const ScreenProjection& p, const Aabb& local, const Matrix4& model,
+                      const Vector3& lightDir, float reach, float floorY) {
+  if (local.IsEmpty()) return EmptyBox();
+  if (lightDir.y > -0.05f) {
+    const float big = 1e9f;
+    return {-big, -big, big, big};
+  }
+  // Growing the local box by the reach in world units: scale it back by the model's
+  // smallest axis scale, so a shrunk object's margin still covers the filter.
+  const float scale =
+      std::max(std::min({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
+                         glm::length(Vector3(model[2]))}),
+               1e-6f);
+  Aabb grown = local;
+  grown.Min -= Vector3(reach / scale);
+  grown.Max += Vector3(reach / scale);
+  const auto corners = Corners(grown, model);
+  Vector4 box = ProjectCorners(p, corners, 1.5f);
+  for (const Vector3& c : corners) {
+    float t = std::max(c.y - (floorY - reach), 0.0f) / -lightDir.y;
+    box = UnionBox(box, ProjectPoint(p, c + lightDir * t, 1.5f));
+  }
+  return box;
+}
+
+// How far, in pixels, any corner of `local` moves on screen from placement `from` to `to`;
+// a corner at or behind the camera's plane counts as a move of any size.
+float ScreenShift(const ScreenProjection& p, const Aabb& local, const Matrix4& from,
+                  const Matrix4& to) {
+  if (local.IsEmpty()) return std::numeric_limits<float>::max();
+  float shift = 0;
+  for (int i = 0; i < 8; ++i) {
+    Vector4 corner{(i & 1) ? local.Max.x : local.Min.x, (i & 2) ? local.Max.y : local.Min.y,
+                   (i & 4) ? local.Max.z : local.Min.z, 1.0f};
+    Vector4 a = p.ViewProj * (from * corner);
+    Vector4 b = p.ViewProj * (to * corner);
+    if (!(a.w > 1e-4f) || !(b.w > 1e-4f)) return std::numeric_limits<float>::max();
+    float dx = (a.x / a.w - b.x / b.w) * 0.5f * p.Width;
+    float dy = (a.y / a.w - b.y / b.w) * 0.5f * p.Height;
+    shift = std::max(shift, std::sqrt(dx * dx + dy * dy));
+  }
+  return shift;
+}
+
 }  // namespace
 
 Renderer::Renderer(World& world) : _world(world) {}
+
+bool Renderer::LightFit::Holds(const Aabb& bounds) const {
+  if (bounds.IsEmpty()) return true;
+  const float limit = Radius * (1.0f + 1e-5f);
+  for (int i = 0; i < 8; ++i) {
+    Vector3 corner{(i & 1) ? bounds.Max.x : bounds.Min.x, (i & 2) ? bounds.Max.y : bounds.Min.y,
+                   (i & 4) ? bounds.Max.z : bounds.Min.z};
+    if (glm::length(corner - Center) > limit) return false;
+  }
+  return true;
+}
 
 Renderer::~Renderer() {
   ShutdownGraphics();
@@ -108,6 +232,10 @@ void Renderer::ShutdownGraphics() {
   if (!_device) return;
   _device.reset();
   _drewFrame = false;
+  _compiledAll = false;
+  _shown.clear();
+  _lastParticleBoxes.clear();
+  _lightFit.reset();
   if (auto* gfx = _world.FindSystem<GfxScene>()) gfx->SetRendererPresent(false);
 }
 
@@ -138,6 +266,12 @@ void Renderer::Remove(ParticleBurst* b) {
 
 void Renderer::OnRender() {
   if (!_device) return;
+  // The programs the first frame did not draw with are compiled before the second, so the
+  // first frame is shown without waiting for them.
+  if (_drewFrame && !_compiledAll) {
+    _device->CompileRemainingPrograms();
+    _compiledAll = true;
+  }
   DrawFrame();
 }
 
@@ -146,19 +280,83 @@ void Renderer::DrawFrame() {
   const int height = _world.ScreenHeight();
   _device->BeginFrame(width, height);
   _stats = {};
+  ++_frame;
+
+  std::vector<Camera*> cameras;
+  for (Camera* c : Camera::AllCameras())
+    if (&c->GetWorld() == &_world) cameras.push_back(c);
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
+
+  // What each camera shows, gathered first: a frame draws again only the parts of the kept
+  // scene where something changed (a resting board costs a copy).
+  struct View {
+    Camera* Source;
+    int X, Y, Width, Height;
+    bool ClearColor, ClearDepth;
+    uint32_t Mask;
+    Matrix4 ViewProj;
+    std::vector<uint32_t> Visible;
+    std::vector<MeshBatch> Outlines;
+    std::vector<ParticleVertex> Particles;
+  };
+  std::vector<View> views;
+  for (Camera* camera : cameras) {
+    ScreenRect rect = camera->PixelRect();
+    View v{camera,
+           static_cast<int>(std::lround(rect.X)),
+           static_cast<int>(std::lround(rect.Y)),
+           static_cast<int>(std::lround(rect.Width)),
+           static_cast<int>(std::lround(rect.Height)),
+           camera->ClearFlags == CameraClearFlags::SolidColor ||
+               camera->ClearFlags == CameraClearFlags::Skybox,
+           camera->ClearFlags != CameraClearFlags::Nothing,
+           camera->CullingMask,
+           camera->ViewProjectionMatrix(),
+           {},
+           {},
+           {}};
+    if (v.Width <= 0 || v.Height <= 0) continue;
+    views.push_back(std::move(v));
+  }
+  std::vector<ScreenProjection> projections;
+  for (const View& v : views)
+    projections.push_back({v.ViewProj, static_cast<float>(v.X), static_cast<float>(v.Y),
+                           static_cast<float>(v.Width), static_cast<float>(v.Height)});
 
   struct Drawn {
     const MeshRenderer* Renderer;
     Matrix4 Model;
     int Layer;
+    ShownObject* Shown;
+    // Not drawn last frame: nothing of it shows yet.
+    bool Fresh;
   };
   std::vector<Drawn> drawn;
   drawn.reserve(_meshRenderers.size());
   Aabb sceneBounds;
   for (const MeshRenderer* r : _meshRenderers) {
     if (!r->GetMesh() || r->GetMesh()->Indices.empty() || !r->IsActiveAndEnabled()) continue;
-    drawn.push_back({r, r->GetTransform().LocalToWorldMatrix(), r->Object().Layer()});
-    sceneBounds.Encapsulate(r->WorldBounds());
+    const Matrix4 model = r->GetTransform().LocalToWorldMatrix();
+    const int layer = r->Object().Layer();
+    auto [it, added] = _shown.try_emplace(r);
+    ShownObject& shown = it->second;
+    // A renderer not drawn last frame starts afresh (its address may be a new one's).
+    const bool fresh = added || shown.Frame + 1 != _frame;
+    if (fresh) {
+      shown = {};
+      shown.Shown = model;
+    } else if (model != shown.Shown) {
+      const Aabb& local = r->GetMesh()->Bounds;
+      float moved = 0;
+      for (const ScreenProjection& p : projections)
+        moved = std::max(moved, ScreenShift(p, local, shown.Shown, model));
+      // Drawn anew once it moved far enough to see, and where it stopped.
+      if (moved >= MotionThresholdPixels || model == shown.Seen) shown.Shown = model;
+    }
+    shown.Seen = model;
+    drawn.push_back({r, shown.Shown, layer, &shown, fresh});
+    sceneBounds.Encapsulate(TransformBounds(r->GetMesh()->Bounds, shown.Shown));
   }
 
   // Every lit object in one world-space batch: each pass draws its share in one call.
@@ -195,60 +393,38 @@ void Renderer::DrawFrame() {
     lighting.Color = Vector3(0.75f);
   }
 
+  // How far, in world units, a shadow reaches past its caster's bounds: the filter's
+  // taps and their bilinear texels.
+  float shadowReach = 0;
   if (lighting.Shadows && !sceneBounds.IsEmpty()) {
     // An orthographic light view around the bounding sphere of everything drawn: stable
     // as the camera moves, tight enough for a board-sized scene.
-    Vector3 center = sceneBounds.Center();
-    float radius = std::max(glm::length(sceneBounds.Extents()), 0.01f);
+    const LightFit need{sceneBounds.Center(), std::max(glm::length(sceneBounds.Extents()), 0.01f)};
+    bool still = _batch.UpdatedObjects() == 0;
+    for (const ParticleBurst* burst : _bursts)
+      still &= !burst->IsActiveAndEnabled() || burst->Particles().empty();
+    // The fit moves only when something leaves it, with room to spare while things move,
+    // or, fitted tight again, once everything is still: a new fit changes every shadow on
+    // screen, so the whole scene is drawn again.
+    if (!_lightFit || !_lightFit->Holds(sceneBounds))
+      _lightFit = LightFit{need.Center, need.Radius * (_lightFit && !still ? 1.1f : 1.0f)};
+    else if (still && !(_lightFit->Center == need.Center && _lightFit->Radius == need.Radius))
+      _lightFit = need;
+    const Vector3 center = _lightFit->Center;
+    const float radius = _lightFit->Radius;
     Vector3 dir = lighting.Direction;
     Vector3 up = std::abs(dir.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
     Matrix4 view = glm::lookAtLH(center - dir * (radius * 2.0f), center, up);
     Matrix4 proj = glm::orthoLH_NO(-radius, radius, -radius, radius, radius * 0.5f, radius * 3.5f);
     lighting.LightViewProjection = proj * view;
-    std::vector<uint32_t> casters;
-    for (uint32_t i = 0; i < drawn.size(); ++i)
-      if (drawn[i].Renderer->CastShadows) casters.push_back(i);
-    _stats.ShadowMapDrawn =
-        _device->RenderShadowMap(_batch, casters, lighting.LightViewProjection, ShadowMapSize);
+    const float texel = 2.0f * radius / static_cast<float>(GlDevice::ShadowMapSide(ShadowMapSize));
+    shadowReach = texel * (std::max(ShadowSoftness, 0.0f) + 2.0f);
   } else {
     lighting.Shadows = false;
   }
 
-  std::vector<Camera*> cameras;
-  for (Camera* c : Camera::AllCameras())
-    if (&c->GetWorld() == &_world) cameras.push_back(c);
-  std::stable_sort(cameras.begin(), cameras.end(),
-                   [](Camera* a, Camera* b) { return a->Depth < b->Depth; });
-
-  // What each camera shows, gathered first: a frame that would draw exactly what the last
-  // one drew keeps the last scene and skips the passes (a resting board costs a copy).
-  struct View {
-    Camera* Source;
-    int X, Y, Width, Height;
-    bool ClearColor, ClearDepth;
-    Matrix4 ViewProj;
-    std::vector<uint32_t> Visible;
-    std::vector<MeshBatch> Outlines;
-    std::vector<ParticleVertex> Particles;
-  };
-  std::vector<View> views;
-  bool animated = false;
-  for (Camera* camera : cameras) {
-    ScreenRect rect = camera->PixelRect();
-    View v{camera,
-           static_cast<int>(std::lround(rect.X)),
-           static_cast<int>(std::lround(rect.Y)),
-           static_cast<int>(std::lround(rect.Width)),
-           static_cast<int>(std::lround(rect.Height)),
-           camera->ClearFlags == CameraClearFlags::SolidColor ||
-               camera->ClearFlags == CameraClearFlags::Skybox,
-           camera->ClearFlags != CameraClearFlags::Nothing,
-           camera->ViewProjectionMatrix(),
-           {},
-           {},
-           {}};
-    if (v.Width <= 0 || v.Height <= 0) continue;
-    const uint32_t mask = camera->CullingMask;
+  for (View& v : views) {
+    const uint32_t mask = v.Mask;
     v.Visible.reserve(drawn.size());
     BatchBuilder outlines;
     for (uint32_t i = 0; i < drawn.size(); ++i) {
@@ -264,8 +440,8 @@ void Renderer::DrawFrame() {
     }
     v.Outlines = std::move(outlines.Batches());
 
-    Vector3 right = camera->GetTransform().Right();
-    Vector3 up = camera->GetTransform().Up();
+    Vector3 right = v.Source->GetTransform().Right();
+    Vector3 up = v.Source->GetTransform().Up();
     for (const ParticleBurst* burst : _bursts) {
       if (!burst->IsActiveAndEnabled() || !(Layers::Mask(burst->Object().Layer()) & mask)) continue;
       for (const auto& p : burst->Particles()) {
@@ -278,14 +454,13 @@ void Renderer::DrawFrame() {
           v.Particles.push_back({p.Position + (right * c.x + up * c.y) * half, color, c});
       }
     }
-    animated |= !v.Particles.empty();
-    views.push_back(std::move(v));
   }
 
+  // Everything every pixel of the scene depends on besides its objects and particles: a
+  // change here draws the scene whole.
   SceneKeyWriter key(_sceneKey);
   key.Add(width);
   key.Add(height);
-  key.Add(_batch.LayoutVersion());
   key.AddFloats(lighting.Direction);
   key.AddFloats(lighting.Color);
   key.AddFloats(lighting.Ambient);
@@ -293,6 +468,7 @@ void Renderer::DrawFrame() {
   key.Add(lighting.Shadows);
   key.AddFloats(lighting.LightViewProjection);
   key.Add(lighting.ShadowSoftness);
+  key.Add(ShadowMapSize);
   for (const View& v : views) {
     key.Add(v.X);
     key.Add(v.Y);
@@ -300,34 +476,189 @@ void Renderer::DrawFrame() {
     key.Add(v.Height);
     key.Add(v.ClearColor);
     key.Add(v.ClearDepth);
+    key.Add(v.Mask);
     key.AddFloats(v.Source->BackgroundColor);
     key.AddFloats(v.ViewProj);
     key.AddFloats(v.Source->GetTransform().Position());
-    // Frames with particles always draw; the count tells the first frame after the last
-    // one died from it.
-    key.Add(static_cast<uint32_t>(v.Particles.size()));
-    key.Add(static_cast<uint32_t>(v.Visible.size()));
-    for (uint32_t i : v.Visible) key.Add(i);
-    for (const MeshBatch& b : v.Outlines) {
-      key.Add(b.Source.get());
-      for (const MeshInstance& inst : b.Instances) key.AddFloats(inst);
+  }
+  DirtyRegions dirty(width, height);
+  const bool keyChanged = _sceneKey != _lastSceneKey;
+  if (keyChanged || _device->SceneFresh()) dirty.AddWhole();
+  std::swap(_sceneKey, _lastSceneKey);
+  // The same for the shadow map, in its texels: a caster that moved, came or went draws
+  // again where it was and where it is; a new light view draws the map whole.
+  const int shadowSide = GlDevice::ShadowMapSide(ShadowMapSize);
+  const ScreenProjection lightTexels{lighting.LightViewProjection, 0, 0,
+                                     static_cast<float>(shadowSide),
+                                     static_cast<float>(shadowSide)};
+  DirtyRegions shadowDirty(shadowSide, shadowSide);
+  if (lighting.Shadows && !_device->ShadowMapHolds(lighting.LightViewProjection, ShadowMapSize))
+    shadowDirty.AddWhole();
+  std::vector<Vector4> casterBoxes(drawn.size(), EmptyBox());
+  auto markShadow = [&](const Vector4& b) {
+    if (b.z > b.x && b.w > b.y) shadowDirty.Add(b.x, b.y, b.z, b.w);
+  };
+
+  // Each object's screen box this frame; those whose look or place changed mark where they
+  // were and where they are, and so do those that came or went.
+  std::vector<Vector4> ownBoxes(drawn.size());
+  auto mark = [&](const Vector4& b) {
+    if (b.z > b.x && b.w > b.y) dirty.Add(b.x, b.y, b.z, b.w);
+  };
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    const Drawn& d = drawn[i];
+    const MeshRenderer& r = *d.Renderer;
+    ShownObject& shown = *d.Shown;
+    const bool outlined = r.Outlined && r.OutlineWidth > 0;
+    const bool casts = lighting.Shadows && r.CastShadows;
+    const bool same =
+        !d.Fresh && objects[i].SameLook(shown.Look) && objects[i].Source == shown.Look.Source &&
+        objects[i].ShadowSource == shown.Look.ShadowSource && d.Layer == shown.Layer &&
+        casts == shown.Casts && outlined == shown.Outlined &&
+        (!outlined ||
+         (r.OutlineWidth == shown.OutlineWidth && r.OutlineColor.r == shown.OutlineColor.r &&
+          r.OutlineColor.g == shown.OutlineColor.g && r.OutlineColor.b == shown.OutlineColor.b &&
+          r.OutlineColor.a == shown.OutlineColor.a));
+    // Boxes depend on the object, the cameras, the light and the lowest thing drawn (where
+    // shadows end): a still object under the same keeps last frame's.
+    const float floorY = sceneBounds.IsEmpty() ? 0.0f : sceneBounds.Min.y;
+    Vector4 own = shown.Own, box = shown.Box;
+    if (!same || keyChanged || floorY != shown.FloorY) {
+      const Aabb& local = r.GetMesh()->Bounds;
+      // A pixel of margin: rasterising at pixel centres, and the outline's own.
+      const float pad = 1.5f + (outlined ? r.OutlineWidth : 0.0f);
+      own = box = EmptyBox();
+      for (size_t k = 0; k < views.size(); ++k) {
+        if (!(Layers::Mask(d.Layer) & views[k].Mask)) continue;
+        Vector4 b = ProjectCorners(projections[k], Corners(local, d.Model), pad);
+        own = UnionBox(own, b);
+        box = UnionBox(box, b);
+        if (casts)
+          box = UnionBox(box, ProjectShadow(projections[k], local, d.Model, lighting.Direction,
+                                            shadowReach, floorY));
+      }
+      if (casts) {
+        const Mesh& caster = r.GetShadowMesh() ? *r.GetShadowMesh() : *r.GetMesh();
+        casterBoxes[i] = ProjectCorners(lightTexels, Corners(caster.Bounds, d.Model), 1.5f);
+      }
+    } else if (casts) {
+      casterBoxes[i] = shown.ShadowBox;
+    }
+    ownBoxes[i] = own;
+    if (!same) {
+      if (!d.Fresh) mark(shown.Box);
+      mark(box);
+    }
+    const bool sameShadow =
+        !d.Fresh && casts == shown.Casts &&
+        (!casts || (d.Model == shown.Look.Model && objects[i].Source == shown.Look.Source &&
+                    objects[i].ShadowSource == shown.Look.ShadowSource));
+    if (!sameShadow) {
+      if (!d.Fresh && shown.Casts) markShadow(shown.ShadowBox);
+      if (casts) markShadow(casterBoxes[i]);
+    }
+    shown.ShadowBox = casterBoxes[i];
+    if (!same) shown.Look = objects[i];
+    shown.Layer = d.Layer;
+    shown.Casts = casts;
+    shown.Outlined = outlined;
+    shown.OutlineColor = r.OutlineColor;
+    shown.OutlineWidth = r.OutlineWidth;
+    shown.Box = box;
+    shown.Own = own;
+    shown.FloorY = floorY;
+    shown.Frame = _frame;
+  }
+  // Renderers not drawn this frame: gone from where they were.
+  for (auto it = _shown.begin(); it != _shown.end();) {
+    if (it->second.Frame == _frame) {
+      ++it;
+      continue;
+    }
+    if (it->second.Frame + 1 == _frame) {
+      mark(it->second.Box);
+      if (it->second.Casts) markShadow(it->second.ShadowBox);
+    }
+    it = _shown.erase(it);
+  }
+  shadowDirty.Finish();
+  if (lighting.Shadows && !shadowDirty.Empty()) {
+    std::vector<uint32_t> casters;
+    for (uint32_t i = 0; i < drawn.size(); ++i)
+      if (drawn[i].Renderer->CastShadows) casters.push_back(i);
+    _stats.ShadowMapDrawn = true;
+    if (shadowDirty.Whole()) {
+      _device->RenderShadowMap(_batch, casters, lighting.LightViewProjection, ShadowMapSize,
+                               nullptr);
+    } else {
+      std::vector<uint32_t> inBox;
+      for (const PixelBox& box : shadowDirty.Boxes()) {
+        ++_stats.ShadowRegions;
+        inBox.clear();
+        for (uint32_t i : casters)
+          if (Touches(casterBoxes[i], box)) inBox.push_back(i);
+        _device->RenderShadowMap(_batch, inBox, lighting.LightViewProjection, ShadowMapSize, &box);
+      }
     }
   }
-  const bool changed =
-      animated || _stats.ShadowMapDrawn || _stats.UpdatedObjects > 0 || _sceneKey != _lastSceneKey;
-  std::swap(_sceneKey, _lastSceneKey);
-  _stats.SceneDrawn = _device->BeginScene(changed);
+  std::vector<Vector4> particleBoxes;
+  for (size_t k = 0; k < views.size(); ++k) {
+    if (views[k].Particles.empty()) continue;
+    Vector4 b = EmptyBox();
+    for (const ParticleVertex& p : views[k].Particles)
+      b = UnionBox(b, ProjectPoint(projections[k], p.Position, 1.5f));
+    particleBoxes.push_back(b);
+  }
+  for (const Vector4& b : _lastParticleBoxes) mark(b);
+  for (const Vector4& b : particleBoxes) mark(b);
+  _lastParticleBoxes = std::move(particleBoxes);
+  dirty.Finish();
 
   for (View& v : views) {
     ++_stats.Cameras;
     _stats.MeshInstances += static_cast<int>(v.Visible.size());
-    if (!_stats.SceneDrawn) continue;
-    _device->BeginView(v.X, v.Y, v.Width, v.Height, v.ClearColor, v.ClearDepth,
-                       v.Source->BackgroundColor);
-    _device->DrawBatch(_batch, v.Visible, v.ViewProj, v.Source->GetTransform().Position(),
-                       lighting);
-    _device->DrawOutlines(v.Outlines, v.ViewProj, v.Width, v.Height);
-    _device->DrawParticles(v.Particles, v.ViewProj);
+  }
+  if (dirty.Whole()) {
+    _stats.SceneDrawn = _device->BeginScene(true);
+    _stats.RegionShare = 1;
+    for (View& v : views) {
+      _device->BeginView(v.X, v.Y, v.Width, v.Height, v.ClearColor, v.ClearDepth,
+                         v.Source->BackgroundColor);
+      _device->DrawBatch(_batch, v.Visible, v.ViewProj, v.Source->GetTransform().Position(),
+                         lighting);
+      _device->DrawOutlines(v.Outlines, v.ViewProj, v.Width, v.Height);
+      _device->DrawParticles(v.Particles, v.ViewProj);
+    }
+  } else if (dirty.Empty()) {
+    _stats.SceneDrawn = _device->BeginScene(false);
+  } else {
+    // Each box again as a whole frame would draw it, scissored to the box: the cameras in
+    // order, each clearing its part of the box, then whatever of theirs reaches into it.
+    _stats.SceneDrawn = true;
+    _stats.Regions = static_cast<int>(dirty.Boxes().size());
+    long long area = 0;
+    std::vector<uint32_t> inBox;
+    for (const PixelBox& box : dirty.Boxes()) {
+      area += box.Area();
+      _device->BeginRegion(box);
+      for (View& v : views) {
+        const PixelBox viewBox{v.X, v.Y, v.X + v.Width, v.Y + v.Height};
+        if (!viewBox.Overlaps(box)) continue;
+        inBox.clear();
+        for (uint32_t i : v.Visible)
+          if (Touches(ownBoxes[i], box)) inBox.push_back(i);
+        _device->BeginView(v.X, v.Y, v.Width, v.Height, v.ClearColor, v.ClearDepth,
+                           v.Source->BackgroundColor);
+        _device->DrawBatch(_batch, inBox, v.ViewProj, v.Source->GetTransform().Position(),
+                           lighting);
+        _device->DrawOutlines(v.Outlines, v.ViewProj, v.Width, v.Height);
+        _device->DrawParticles(v.Particles, v.ViewProj);
+      }
+    }
+    _device->EndRegions();
+    _stats.RegionShare =
+        static_cast<float>(static_cast<double>(area) / (static_cast<double>(std::max(width, 1)) *
+                                                        static_cast<double>(std::max(height, 1))));
   }
   _device->ComposeScene();
 

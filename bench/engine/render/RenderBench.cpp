@@ -246,8 +246,10 @@ struct WindowFrames {
 // window: an empty world whose renderer clears its target and presents it. Both worlds
 // share the window and its context, and their frames alternate one for one, so a change
 // in the shared machine's load falls on both. One iteration is one board frame and one
-// empty frame. With `moving`, every object turns a little each frame (the batch is
-// re-baked and the shadow map redrawn); without, the board rests as a settled pile does.
+// empty frame. With `moving` 1, every object turns a little each frame (the batch is
+// re-baked and the shadow map redrawn); with 2, three objects slide while the rest rests
+// (the parts of the scene they cross are drawn again); with 0, the board rests as a
+// settled pile does.
 // board_per_empty_p50 is the ratio of the medians of wall time. With
 // VELMOTH_BENCH_SCREENSHOT=FILE.png the last board frame is written there.
 void BM_BoardFrameVsEmpty(benchmark::State& state) {
@@ -270,16 +272,26 @@ void BM_BoardFrameVsEmpty(benchmark::State& state) {
       state.SkipWithError("the model catalogue cannot be read");
       return;
     }
-    const bool moving = state.range(0) != 0;
+    // 1: every object turns; 2: three objects slide to and fro (about a pixel and a half
+    // a frame) while the rest of the pile rests.
+    const int64_t moving = state.range(0);
     WindowFrames emptyFrames, boardFrames;
     int frame = 0;
+    double drawnShare = 0;
     auto turn = [&] {
       if (!moving) return;
       ++frame;
-      for (auto* r : boardRenderer.MeshRenderers())
-        if (r->Object().Name().starts_with("Object"))
+      int sliding = 0;
+      for (auto* r : boardRenderer.MeshRenderers()) {
+        if (!r->Object().Name().starts_with("Object")) continue;
+        if (moving == 1) {
           r->GetTransform().SetEulerAngles(r->GetTransform().EulerAngles() +
                                            Vector3(0, frame % 2 ? 1.0f : -1.0f, 0));
+        } else if (sliding++ < 3) {
+          const float step = (frame / 20) % 2 ? -0.025f : 0.025f;
+          r->GetTransform().SetPosition(r->GetTransform().Position() + Vector3(step, 0, 0));
+        }
+      }
     };
     for (int i = 0; i < 20; ++i) {
       turn();
@@ -292,7 +304,10 @@ void BM_BoardFrameVsEmpty(benchmark::State& state) {
       turn();
       emptyFrames.Run(*window, empty);
       boardFrames.Run(*window, board);
+      drawnShare += boardRenderer.LastFrameStats().RegionShare;
     }
+    // The mean share of the board's pixels a frame drew again (1: every frame whole).
+    state.counters["board_drawn_share"] = drawnShare / static_cast<double>(state.iterations());
     emptyFrames.Wall.Report(state, "empty_wall");
     boardFrames.Wall.Report(state, "board_wall");
     state.counters["empty_proc_cpu_p50_us"] = emptyFrames.ProcessCpu.Micros(0.5);
@@ -315,6 +330,7 @@ BENCHMARK(BM_BoardFrameVsEmpty)
     ->ArgName("moving")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(300)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
@@ -346,6 +362,45 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     renderer.ShutdownGraphics();
   }
 }
+// The renderer's own share of a start-up whose first frame shows no 3D scene (the game's
+// first frame is its user interface): InitGraphics in a window that is already open (the
+// shaders compiled before the first frame), then that first frame (clear, copy, present,
+// read back). init_ms is InitGraphics alone, median of the iterations; init_first_ms the
+// first iteration's, the one a start-up pays (later ones find the driver's compiles made).
+void BM_RendererStartToEmptyFrame(benchmark::State& state) {
+  auto window = OpenWindow();
+  if (!window) {
+    state.SkipWithError("no OpenGL 3.3 context");
+    return;
+  }
+  std::vector<double> init;
+  for (auto _ : state) {
+    engine::World world;
+    window->PumpEvents(world);
+    auto& renderer = world.System<engine::Renderer>();
+    const auto start = std::chrono::steady_clock::now();
+    if (!renderer.InitGraphics()) {
+      state.SkipWithError("renderer did not start");
+      return;
+    }
+    init.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+    world.Step(1.0f / 60);
+    window->Present();
+    benchmark::DoNotOptimize(renderer.ReadScreen());
+    renderer.ShutdownGraphics();
+  }
+  // The first is the one a start-up pays: the process's first compiles.
+  state.counters["init_first_ms"] = init.empty() ? 0 : init.front();
+  std::sort(init.begin(), init.end());
+  state.counters["init_ms"] = init.empty() ? 0 : init[init.size() / 2];
+}
+BENCHMARK(BM_RendererStartToEmptyFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(30);
+
 BENCHMARK(BM_StartupToFirstFrame)
     ->ArgName("catalogue")
     ->Arg(0)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/gfx/GfxScene.h"
 #include "engine/render/Light.h"
 #include "engine/render/ParticleBurst.h"
@@ -390,13 +392,18 @@ TEST_F(ShadowMap, IsDrawnAgainOnlyWhenACasterMovesAndFollowsIt) {
   RenderFrame();
   EXPECT_FALSE(renderer->LastFrameStats().ShadowMapDrawn);
   EXPECT_TRUE(renderer->LastFrameStats().SceneDrawn);
-  const int stillDraws = renderer->LastFrameStats().DrawCalls;
+  // The lit pass draws once for each part of the scene drawn again.
+  const int stillDraws =
+      renderer->LastFrameStats().DrawCalls / std::max(renderer->LastFrameStats().Regions, 1);
 
   box->GetTransform().SetPosition({2, 1.5f, 0});
   image = RenderFrame();
   ASSERT_TRUE(image);
   EXPECT_TRUE(renderer->LastFrameStats().ShadowMapDrawn);
-  EXPECT_EQ(renderer->LastFrameStats().DrawCalls, stillDraws + 1);
+  EXPECT_EQ(renderer->LastFrameStats().DrawCalls,
+            stillDraws * std::max(renderer->LastFrameStats().Regions, 1) +
+                std::max(renderer->LastFrameStats().ShadowRegions, 1))
+      << "the shadow pass is one draw for each part of the map drawn again";
   // The camera looks straight down too, so the box hides its own shadow: the old place
   // is open ground again, and the kept map from the next still frame shows the same.
   EXPECT_FALSE(Shadowed(*image, {0, 0, 0}));

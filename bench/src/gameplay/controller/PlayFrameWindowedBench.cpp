@@ -105,7 +105,8 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
       for (int i = 0; i < 60; ++i) settle.Run(*window, world);
       for (int i = 0; i < 600 && !rig.PileAsleep(); ++i) loading.Run(*window, world);
       Frame level;
-      int frame = 0, reloads = 0, kept = 0;
+      int frame = 0, reloads = 0, kept = 0, whole = 0;
+      double drawnShare = 0;
       for (auto _ : state) {
         if (rig.controller->IsOver() || !rig.PickNext(frame, TapEvery)) {
           state.PauseTiming();
@@ -117,6 +118,8 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
         }
         level.Run(*window, world);
         if (!renderer.LastFrameStats().SceneDrawn) ++kept;
+        if (renderer.LastFrameStats().RegionShare >= 1) ++whole;
+        drawnShare += renderer.LastFrameStats().RegionShare;
         ++frame;
       }
       // Reading the frame back waits for the rasteriser, so the last frames count in full.
@@ -130,6 +133,11 @@ void BM_PlayLevel150FrameWindowed(benchmark::State& state) {
       state.counters["reloads"] = reloads;
       // Frames of play that showed the last frame's scene again (nothing in it changed).
       state.counters["level_scene_kept_share"] = frame > 0 ? static_cast<double>(kept) / frame : 0;
+      // Frames of play that drew the scene whole, and the mean share of the scene's pixels
+      // a frame drew again (1: every frame whole).
+      state.counters["level_scene_whole_share"] =
+          frame > 0 ? static_cast<double>(whole) / frame : 0;
+      state.counters["level_scene_drawn_share"] = frame > 0 ? drawnShare / frame : 0;
     }
     renderer.ShutdownGraphics();
   }
