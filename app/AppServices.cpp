@@ -1,5 +1,6 @@
 #include "app/AppServices.h"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -42,6 +43,9 @@ namespace Game {
 namespace {
 
 using Velmoth::GameOps::InternetReachability;
+
+// How long the stand-ins' workers may finish what they were saying when the run ends.
+constexpr std::chrono::milliseconds kShutdownFlush{250};
 
 // The reachability the stand-ins' settings give: section "network", key "reachability".
 InternetReachability::State ConfiguredReachability(const sdk::SdkSettings& settings) {
@@ -220,6 +224,18 @@ void AppServices::Shutdown() {
   // still due must not arrive after the host has gone, so the worker stops (dropping it)
   // before the host does.
   if (_advertisingId) _advertisingId->Dispatcher().Shutdown();
+  // The other stand-ins' workers end too, before the host: what they still had to say (a
+  // fetch answer, an analytics batch) gets a moment, then is dropped, so nothing reaches a
+  // host that has gone and nothing is logged after "session_end".
+  for (sdk::SdkDispatcher* worker :
+       {_remoteConfig ? &_remoteConfig->Dispatcher() : nullptr,
+        _firebaseAnalytics ? &_firebaseAnalytics->Dispatcher() : nullptr,
+        _facebook ? &_facebook->Dispatcher() : nullptr,
+        _firebaseApp ? &_firebaseApp->Dispatcher() : nullptr}) {
+    if (!worker) continue;
+    (void)worker->WaitIdle(kShutdownFlush);
+    worker->Shutdown();
+  }
   if (_host) _world.DestroyImmediate(&_host->Object());
   _host = nullptr;
   _analytics = nullptr;
