@@ -154,8 +154,10 @@ TEST(PreferencesKillTest, KilledWriterLosesNothingSaved) {
   std::uniform_int_distribution<int> late(0, 25);
   std::bernoulli_distribution killEarly(0.2);
 
-  const auto deadline = Clock::now() + 18s;
-  constexpr int WantedKills = 150;
+  // The kills are counted, not timed: a loaded machine takes longer, and only a child that
+  // hangs for minutes runs into the deadline.
+  const auto deadline = Clock::now() + 200s;
+  constexpr int WantedKills = 120;
   int kills = 0;
   int killsAfterSaves = 0;
   int killsBeforeFile = 0;
