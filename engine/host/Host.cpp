@@ -149,6 +149,9 @@ bool Host::Frame(const BeforeFrame& before, const AfterFrame& after, bool limite
   // back buffer nothing was drawn into.
   if (ran > 0) _window->Present();
   if (!carryOn || _world.QuitRequested()) return carryOn;
+  // The last frame of a limited run is on screen: nothing is left to wait for.
+  if (limited && _options.FrameLimit > 0 && static_cast<int64_t>(_frames) >= _options.FrameLimit)
+    return false;
   // Sleep until the next pass is due: nothing when the present waited for a vsync at the
   // target rate, most of the frame when it came back at once (vsync off, unavailable or
   // ignored) or the display is faster. Passes are due on a fixed grid from the first one,

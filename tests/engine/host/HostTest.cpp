@@ -188,6 +188,26 @@ TEST_F(HostTest, WindowedPassesPumpThenStepThenPresentWithTheFixedStep) {
   EXPECT_NEAR(world.GetTime().UnscaledTime, 4.0f / 60, 1e-5f);
 }
 
+// A run with a frame limit ends once its last frame is presented: no wait for a pass that
+// will not come (a start-up timed to the first frame would count it).
+TEST_F(HostTest, AFrameLimitEndsTheRunRightAfterTheLastPresent) {
+  for (int limit : {1, 3}) {
+    SCOPED_TRACE(limit);
+    SimulatedClock clock;
+    FakeWindow window;
+    window.FrameCount = &world.GetTime().FrameCount;
+    window.Clock = &clock;
+    HostOptions options;
+    options.FrameLimit = limit;
+    options.Clock = &clock;
+    Host windowed(world, window, options);
+    windowed.Run([](float) { return true; });
+    EXPECT_EQ(window.Presents.size(), static_cast<size_t>(limit));
+    // Vsync off: every pass but the last waits for the next one to be due.
+    EXPECT_EQ(clock.Sleeps.size(), static_cast<size_t>(limit - 1));
+  }
+}
+
 TEST_F(HostTest, WindowedWorldAdvancesSixtyStepsPerRealSecondAtAnyDisplayRate) {
   struct Row {
     const char* name;
