@@ -15,7 +15,7 @@ namespace {
 // Game seconds without an ended attempt after which the bot is taken to be stuck.
 constexpr float kStuckSeconds = 900;
 // Game seconds the last level's end is shown before the run ends.
-constexpr float kEndSeconds = 3;
+constexpr float kEndSeconds = 6;
 
 }  // namespace
 
