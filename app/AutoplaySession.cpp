@@ -3,11 +3,20 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
+#include "engine/canvas/Button.h"
+#include "engine/canvas/RectTransform.h"
+#include "engine/canvas/Text.h"
 #include "engine/core/Random.h"
+#include "engine/scene/SceneObject.h"
+#include "engine/scene/World.h"
+#include "src/ads/AdCanvasSurface.h"
 #include "src/autoplay/Autoplayer.h"
 #include "src/flow/GameFlow.h"
 #include "src/flow/rules/PlayerProfile.h"
+#include "src/ui/UIManager.h"
 
 namespace Game {
 namespace {
@@ -33,6 +42,21 @@ AutoplaySession::AutoplaySession(engine::World& world, GameFlow& flow,
   _bot = std::make_unique<Autoplayer>(
       world, [&flow] { return flow.Controller(); }, profile, settings);
   _bot->MayStartLevel = [this] { return _ended < _options.Levels; };
+  // Windowed, the ad network's test ads are drawn over the game; the bot closes each once
+  // its countdown says so, as a player who waits for the close does.
+  _bot->OverlayTap = [&world]() -> std::optional<engine::Vector2> {
+    engine::SceneObject* canvas = world.Find("AdCanvas");
+    auto* ads = canvas ? canvas->GetComponent<Velmoth::GameOps::AdCanvasSurface>() : nullptr;
+    auto* manager = Velmoth::Common::UI::UIManager::Instance();
+    if (!ads || !manager || !ads->IsPanelOpen() || !ads->CloseButton()) return std::nullopt;
+    if (const engine::Text* text = ads->CountdownText();
+        text && text->GetText().find("Close the ad") == std::string::npos)
+      return std::nullopt;
+    auto* rect = ads->CloseButton()->Object().GetComponent<engine::RectTransform>();
+    if (!rect) return std::nullopt;
+    const engine::ScreenRect r = manager->GetScreenRect(rect, true);
+    return engine::Vector2{r.X + r.Width / 2, r.Y + r.Height / 2};
+  };
   _bot->OnAttemptEnd = [this](const Autoplayer::Attempt& a) {
     ++_ended;
     _sinceProgress = 0;

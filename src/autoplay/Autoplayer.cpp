@@ -86,6 +86,12 @@ void Autoplayer::Step(float frameTime) {
   GameplayController* controller = _controller ? _controller() : nullptr;
   if (controller) Track(*controller);
   if (_wait > 0) return;
+  if (OverlayTap)
+    if (auto at = OverlayTap()) {
+      Tap(*at);
+      _wait = _settings.ScreenSeconds;
+      return;
+    }
   const UIManager* manager = UIManager::Instance();
   if (!manager || !manager->IsUIInteractable()) return;
   if (HandleScreens()) return;

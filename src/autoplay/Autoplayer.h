@@ -85,6 +85,9 @@ class Autoplayer {
   // Asked before touching the home screen's play or the level-complete screen's next; the
   // bot leaves them alone while it answers false (it has played enough).
   std::function<bool()> MayStartLevel;
+  // What the program draws above the game's screens (a test ad's close button): a point to
+  // touch once the player would, or none. Asked first at every look.
+  std::function<std::optional<engine::Vector2>()> OverlayTap;
 
   const Totals& GetTotals() const { return _totals; }
   // An attempt is being played (started, not yet ended).
