@@ -10,6 +10,8 @@
 #include "src/core/C.h"
 #include "src/flow/LevelPlayFlow.h"
 #include "src/flow/rules/PlayerProfile.h"
+#include "src/gameplay/GBoard.h"
+#include "src/gameplay/GameplayController.h"
 #include "src/levels/LevelManager.h"
 
 namespace Game {
@@ -20,6 +22,16 @@ constexpr float kFrame = 1.0f / 60;
 constexpr float kSlackSeconds = 120;
 // Game seconds a won run is given for the level end (bonus stars, the next level's load).
 constexpr float kLevelEndSeconds = 5;
+
+// Game seconds a level is given to begin after Play (its load step comes 0.2 s later).
+constexpr float kLoadSeconds = 2;
+
+// Level `number`'s attempt has begun: loaded, running, its objects coming or there.
+bool Begun(const LevelPlayFlow& flow, int number) {
+  const GameplayController* c = flow.Controller();
+  return c && !c->IsOver() && c->CurrentLevelData().Index == number && c->Board() &&
+         (c->Board()->ObjectCount() > 0 || c->PendingDrops() > 0);
+}
 
 struct Tally {
   int wins = 0, safe = 0, boosters = 0, revives = 0;
@@ -71,6 +83,14 @@ std::vector<LevelReport::Row> LevelReport::Run(engine::World& world, LevelPlayFl
       if (auto it = generated.find(number); it != generated.end())
         levels->SetCurrentLevelGenerate(it->second);
 
+      if (auto played = flow.Play(number); !played) {
+        engine::Log::Error("LevelReport: {}", played.ErrorMessage());
+        break;
+      }
+      // The bot comes in once this level's attempt has begun: a load still pending from the
+      // run before (the flow's next level after a win) runs first and must not be taken for
+      // this run.
+      for (float t = 0; t < kLoadSeconds && !Begun(flow, number); t += kFrame) runFrame();
       Autoplayer::Settings settings = options.Bot;
       settings.Seed =
           options.Seed + static_cast<uint32_t>(number) * 1000u + static_cast<uint32_t>(run);
@@ -84,10 +104,6 @@ std::vector<LevelReport::Row> LevelReport::Run(engine::World& world, LevelPlayFl
       };
       // Between runs the report, not the bot, chooses the level.
       bot.MayStartLevel = [] { return false; };
-      if (auto played = flow.Play(number); !played) {
-        engine::Log::Error("LevelReport: {}", played.ErrorMessage());
-        break;
-      }
       const LevelData& level = flow.CurrentLevelData();
       if (row.Generated && !generated.count(number)) generated[number] = level;
       row.Groups = static_cast<int>(level.Board.size());
@@ -107,10 +123,13 @@ std::vector<LevelReport::Row> LevelReport::Run(engine::World& world, LevelPlayFl
         engine::Log::Warning("LevelReport: level {} run {} did not end in {:.0f} s", number, run,
                              budget);
       }
-      if (result.Won) {
-        const int before = profile->CurrentLevel();
-        for (float t = 0; t < kLevelEndSeconds && profile->CurrentLevel() == before; t += kFrame)
-          runFrame();
+      // The flow goes on by itself (the next level after a win, the same one after a loss);
+      // the next run starts once that load has run, so that no load is left pending.
+      const int before = profile->CurrentLevel();
+      for (float t = 0; t < kLevelEndSeconds; t += kFrame) {
+        const int next = profile->CurrentLevel();
+        if ((!result.Won || next != before) && Begun(flow, next)) break;
+        runFrame();
       }
       Count(tally, result, options.Margin);
       ++row.Runs;

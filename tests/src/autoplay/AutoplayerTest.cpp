@@ -6,6 +6,7 @@
 
 #include "src/autoplay/Autoplayer.h"
 #include "src/autoplay/BoardObserver.h"
+#include "src/autoplay/LevelReport.h"
 #include "src/flow/rules/PlayerProfile.h"
 #include "src/screens/GameOverUI.h"
 #include "tests/src/flow/LevelPlayFixture.h"
@@ -163,6 +164,35 @@ TEST_F(AutoplayerTest, WithTheCountdownNearlyOutTheBotTouchesTheTimeButton) {
   EXPECT_GT(Controller()->CurrentTimer(), 60) << "the Time booster's seconds landed";
   EXPECT_FALSE(Controller()->IsOver());
   EXPECT_EQ(bot->GetTotals().Boosters[0] + bot->GetTotals().Boosters[2], 0);
+}
+
+// Each run of a report plays the level asked for from its start, also right after a win,
+// when the flow has begun to load the next level by itself.
+TEST_F(AutoplayerTest, EveryReportRunPlaysTheLevelAskedFor) {
+  StartFlow();
+  Game::LevelReport::Options options;
+  options.Levels = {1, 2};
+  options.FirstGenerated = 81;
+  options.Runs = 2;
+  const auto rows = Game::LevelReport::Run(
+      world, *flow, [this] { RunFrame(); }, options);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const auto& r : rows) {
+    SCOPED_TRACE("level " + std::to_string(r.Level));
+    EXPECT_EQ(r.Runs, 2);
+    EXPECT_EQ(r.Wins, 2);
+  }
+  EXPECT_EQ(rows[0].Duration, -1) << "the tutorial";
+  EXPECT_EQ(rows[0].MeanSecondsLeft, 0) << "the tutorial has no countdown";
+  EXPECT_EQ(rows[1].Duration, 36);
+  EXPECT_GT(rows[1].MinSecondsLeft, 10);
+  EXPECT_LT(rows[1].MeanSecondsLeft, 36);
+  EXPECT_EQ(Count("TrackGameStart(3, next_level)"), 2) << "the flow went on after each win";
+  // Every run began with the level's own start; no other level's load came first.
+  EXPECT_EQ(Count("TrackGameStart(2, home)"), 2);
+  EXPECT_EQ(Count("TrackGameStart(1, home)"), 2);
+  EXPECT_EQ(Count("TrackGameStart(2, next_level)"), 2);
+  EXPECT_EQ(Count("TrackGameStart(3, home)"), 0);
 }
 
 }  // namespace
