@@ -13,7 +13,7 @@ namespace {
 using Game::LevelReport;
 
 // The shipped levels, a few to a test so that the suite runs them side by side.
-constexpr int kPerShard = 5;
+constexpr int kPerShard = 4;
 
 int ShippedLevels() {
   auto root = engine::Resources::Root();
@@ -24,10 +24,10 @@ int ShippedLevels() {
 // Every hand-made level is won by the bot, playing as a casual player does (about a second
 // a pick) without boosters or revives, with at least a tenth of its countdown left. One
 // seeded run a level: the same drop, the same reactions on every run of the suite.
-class ShippedLevelsTest : public flow_test::LevelPlayFixture,
-                          public ::testing::WithParamInterface<int> {};
+class BotOnShippedLevelsTest : public flow_test::LevelPlayFixture,
+                               public ::testing::WithParamInterface<int> {};
 
-TEST_P(ShippedLevelsTest, TheBotWinsEachWithTimeToSpare) {
+TEST_P(BotOnShippedLevelsTest, TheBotWinsEachWithTimeToSpare) {
   const int count = ShippedLevels();
   ASSERT_GT(count, 1);
   StartFlow();
@@ -53,11 +53,11 @@ TEST_P(ShippedLevelsTest, TheBotWinsEachWithTimeToSpare) {
   }
 }
 
-constexpr int kShards = 18;
-// 81 shipped texts at the time of writing, in shards of five; a shard past the list skips.
-INSTANTIATE_TEST_SUITE_P(Shards, ShippedLevelsTest, ::testing::Range(0, kShards));
+constexpr int kShards = 21;
+// 81 shipped texts at the time of writing (level 0 is not played), in shards of four.
+INSTANTIATE_TEST_SUITE_P(Shards, BotOnShippedLevelsTest, ::testing::Range(0, kShards));
 
-TEST(ShippedLevelsShardsTest, EveryShippedLevelIsInAShard) {
+TEST(BotOnShippedLevelsShardsTest, EveryShippedLevelIsInAShard) {
   EXPECT_LE(ShippedLevels(), kShards * kPerShard) << "add shards for the new levels";
 }
 
