@@ -85,6 +85,9 @@ void Autoplayer::Step(float frameTime) {
   _wait -= frameTime;
   GameplayController* controller = _controller ? _controller() : nullptr;
   if (controller) Track(*controller);
+  // The frame about to run takes its time off the countdown unless play is paused or over.
+  if (_inAttempt && controller && !controller->IsOver() && !controller->IsPause())
+    _attempt.SecondsPlayed += frameTime;
   if (_wait > 0) return;
   if (OverlayTap)
     if (auto at = OverlayTap()) {

@@ -56,6 +56,9 @@ class Autoplayer {
     // Seconds left on the countdown when won; the level's countdown length (0: none).
     float SecondsLeft = 0;
     int Duration = 0;
+    // Game seconds the attempt ran (not paused, not over): what a countdown took off,
+    // before any seconds a Time booster or a revive gave back.
+    float SecondsPlayed = 0;
     // Stars of the attempt, with the bonus for the seconds left.
     int Stars = 0;
     int Picks = 0;

@@ -49,8 +49,9 @@ void Count(Tally& t, const Autoplayer::Attempt& a, float margin) {
   ++t.wins;
   t.left += a.SecondsLeft;
   t.stars += static_cast<float>(a.Stars);
+  // Seconds a Time booster or a revive gave back do not hide the time the level took.
   if (a.Duration > 0)
-    t.used += std::clamp((a.Duration - a.SecondsLeft) / static_cast<float>(a.Duration), 0.0f, 1.0f);
+    t.used += std::clamp(a.SecondsPlayed / static_cast<float>(a.Duration), 0.0f, 1.0f);
   const bool inTime = a.Duration <= 0 || a.SecondsLeft >= margin * static_cast<float>(a.Duration);
   if (a.Boosters == 0 && a.Revives == 0 && inTime) ++t.safe;
 }
@@ -160,10 +161,16 @@ void LevelReport::FlagSpikes(std::vector<Row>& rows, const Options& options) {
     const size_t from = i >= static_cast<size_t>(options.SpikeWindow)
                             ? i - static_cast<size_t>(options.SpikeWindow)
                             : 0;
-    if (i == from) continue;
+    // The levels before it that have a countdown (the tutorial's 0 says nothing).
     float sum = 0;
-    for (size_t j = from; j < i; ++j) sum += rows[j].Used;
-    const float mean = sum / static_cast<float>(i - from);
+    int counted = 0;
+    for (size_t j = from; j < i; ++j)
+      if (rows[j].Duration > 0) {
+        sum += rows[j].Used;
+        ++counted;
+      }
+    if (counted == 0) continue;
+    const float mean = sum / static_cast<float>(counted);
     rows[i].Spike = rows[i].Duration > 0 && rows[i].Used - mean >= options.SpikeRise;
   }
 }

@@ -36,7 +36,7 @@ class LevelReport {
     // A win counts as safe with at least this share of the countdown left.
     float Margin = 0.1f;
     // A level whose share of the countdown used rises this much above the mean of the
-    // SpikeWindow levels before it is a spike.
+    // SpikeWindow levels before it (those with a countdown) is a spike.
     float SpikeRise = 0.2f;
     int SpikeWindow = 5;
   };
@@ -55,7 +55,8 @@ class LevelReport {
     float MeanStars = 0;        // over the wins
     float MeanBoosters = 0;     // over all runs
     float MeanRevives = 0;      // over all runs
-    // Share of the countdown the runs used (1 for a loss); 0 without a countdown.
+    // Share of the countdown the runs played, seconds given back by boosters and revives
+    // not taken off (1 for a loss); 0 without a countdown.
     float Used = 0;
     bool Spike = false;
     // Some run was not won within the countdown without a revive or a booster.

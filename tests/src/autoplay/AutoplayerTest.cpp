@@ -87,6 +87,9 @@ TEST_F(AutoplayerTest, PlaysALevelToAWinByTouchesAlone) {
   EXPECT_GE(a.Picks, 15);
   EXPECT_GT(a.SecondsLeft, 15);
   EXPECT_LT(a.SecondsLeft, 35);
+  // The seconds played are the seconds the countdown lost (the introduction of the Hint
+  // paused both), give or take the frames before the bot saw the first objects fall.
+  EXPECT_NEAR(a.SecondsPlayed, a.Duration - a.SecondsLeft, 0.5f);
   EXPECT_EQ(a.Revives, 0);
   EXPECT_EQ(a.Boosters, 0);
   EXPECT_GE(a.Stars, 5) << "a star a group at least";

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,17 @@ TEST(LevelReportTest, ALevelThatUsesMuchMoreOfItsCountdownThanTheOnesBeforeIsASp
        {0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f, 0.95f},
        {false, false, false, false, false, true, true, true, true, false, false}},
       {"the first level is never a spike", {0.9f, 0.2f}, {false, false}},
+      {"a level without a countdown before says nothing", {-1, 0.6f, 0.65f}, {false, false, false}},
   };
   LevelReport::Options options;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::vector<Row> rows;
-    for (size_t i = 0; i < c.used.size(); ++i)
-      rows.push_back(Level(static_cast<int>(i) + 1, c.used[i]));
+    for (size_t i = 0; i < c.used.size(); ++i) {
+      // A negative share stands for a level without a countdown (the tutorial).
+      rows.push_back(Level(static_cast<int>(i) + 1, std::max(0.0f, c.used[i])));
+      if (c.used[i] < 0) rows.back().Duration = -1;
+    }
     LevelReport::FlagSpikes(rows, options);
     for (size_t i = 0; i < rows.size(); ++i)
       EXPECT_EQ(rows[i].Spike, c.spikes[i]) << "level " << i + 1;
