@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "app/AppServices.h"
+#include "app/AutoplayOptions.h"
+#include "app/AutoplaySession.h"
 #include "app/DebugAnswers.h"
 #include "app/DebugChannel.h"
 #include "app/DesktopWindow.h"
 #include "app/EventsCommand.h"
 #include "app/NoticeToast.h"
+#include "app/ReportCommand.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SdlAudioDevice.h"
 #include "engine/core/Log.h"
@@ -117,6 +120,15 @@ std::filesystem::path DataFolder(const engine::Preferences& prefs) {
 int RunLevelProgram(const char* program, int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && IsServiceCommand(args[0])) return RunServiceCommand(program, args);
+  // The bot's own arguments go first; the game's stay for ParseAppOptions.
+  auto bot = TakeAutoplayOptions(args);
+  if (!bot) {
+    std::fprintf(stderr, "%s: %s\n%s%s", program, bot.ErrorMessage().c_str(), AppUsage(),
+                 AutoplayUsage());
+    return 2;
+  }
+  if (*bot && (*bot)->Report) return RunReportCommand(program, **bot);
+  const std::optional<AutoplayOptions> autoplay = *bot;
   auto parsed = ParseAppOptions(args);
   if (!parsed) {
     std::fprintf(stderr, "%s: %s\n%s", program, parsed.ErrorMessage().c_str(), AppUsage());
@@ -124,7 +136,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
   }
   const AppOptions options = parsed.Value();
   if (options.Help) {
-    std::printf("%s", AppUsage());
+    std::printf("%s%s", AppUsage(), AutoplayUsage());
     return 0;
   }
   if (options.Version) {
@@ -140,7 +152,6 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
     }
     script = std::move(loaded.Value());
   }
-  if (options.Autoplay) std::printf("--autoplay: not available yet; the level waits for you.\n");
   if (const char* level = std::getenv("VELMOTH_LOG_LEVEL");
       level && std::strcmp(level, "debug") == 0)
     engine::Log::SetMinLevel(engine::LogLevel::Debug);
@@ -281,11 +292,13 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       std::printf("Debug channel: %s\n", channel->Path().c_str());
       std::fflush(stdout);
     }
+    std::unique_ptr<AutoplaySession> session;
+    if (autoplay) session = std::make_unique<AutoplaySession>(world, flow, *autoplay);
 
     auto screenshot = [&](const std::string& file) { return WriteScreenshot(world, file); };
     engine::HostOptions hostOptions;
     hostOptions.FrameLimit = options.Frames;
-    if (headless && hostOptions.FrameLimit == 0 && !script)
+    if (headless && hostOptions.FrameLimit == 0 && !script && !autoplay)
       hostOptions.FrameLimit = kDefaultHeadlessFrames;
     hostOptions.QuitOnSignal = true;
     // Start-up timing (bench/app/run-startup.sh): the process ends once the first frame is
@@ -311,6 +324,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
             std::_Exit(0);
           }
           if (platformDevices && host.FramesRun() == 1) UsePlatformDevices(world, program);
+          if (session && !session->Step(frameTime)) return false;
           if (!script) return true;
           script->Advance(world, frameTime, screenshot);
           // Headless, a finished script ends the run unless a frame count was asked for.
@@ -320,7 +334,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
           services.Update();
           if (channel) channel->Poll();
           if (exitAtHome && flow.CurrentState() == GameFlow::GameState::Home) homeShown = true;
-          if (!headless || world.GetTime().Time < nextPrint) return;
+          if (!headless || session || world.GetTime().Time < nextPrint) return;
           std::printf("t=%5.1fs %s\n", world.GetTime().Time, PlayLine(flow).c_str());
           std::fflush(stdout);
           nextPrint += 1;
@@ -331,6 +345,7 @@ int RunLevelProgram(const char* program, int argc, char** argv) {
       std::fflush(stderr);
       std::_Exit(0);
     }
+    if (session) session->PrintSummary();
     std::printf("After %llu frames, %s.\n", static_cast<unsigned long long>(host.FramesRun()),
                 PlayLine(flow).c_str());
     if (!options.ScreenshotPath.empty() && !WriteScreenshot(world, options.ScreenshotPath)) {

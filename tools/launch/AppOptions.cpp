@@ -14,7 +14,7 @@ const char* AppUsage() {
          "  --screenshot FILE write a PNG of the last frame\n"
          "  --script FILE     play the steps of a JSON script (wait, down, move, up, "
          "screenshot)\n"
-         "  --autoplay        reserved: the game plays itself\n"
+         "  --autoplay        the game plays itself (the bot's options below)\n"
          "  --level N         play level N (1 is the tutorial; default: the saved current "
          "level)\n"
          "  --cheats          the settings screen leads to the cheat screen (level, coins, "
