@@ -35,7 +35,10 @@ struct BodyState {
   bool WakeResting = false;
   float CalmSeconds = 0;  // how long it has stayed below the sleep speeds, on the spot
   btTransform CalmFrom = btTransform::getIdentity();  // where its calm stretch began
-  size_t HoldersKey = 0;  // what held it over its calm stretch (RestingBodyFreezer)
+  // What held it when its calm stretch began: the bodies under and beside it, and whether
+  // static ground did. Its calm starts again when one of them is no longer near it.
+  std::vector<BodyState*> CalmHolders;
+  bool CalmOnGround = false;
   // A frozen body's bodies below and beside it (frozen or asleep when it froze; static
   // ground is not listed), and the frozen bodies that rest or lean on this one. Whichever of them
   // wakes, or leaves, wakes what rests on it. Both stay empty while a body is simulated, except
@@ -48,8 +51,16 @@ struct BodyState {
   bool FreezeCandidate = false;
   bool OnStaticGround = false;
   bool OnBody = false;
+  // Scratch of the freezer's pass too: the bodies with a contact point near a calm body
+  // (within Bullet's breaking distance, so wider than a support's), and whether static
+  // ground has one.
+  std::vector<BodyState*> Near;
+  bool NearGround = false;
   float FrozenMass = 0;
   btVector3 FrozenInertia{0, 0, 0};
+  // Its own rolling and spinning friction, while frozen ones stand in (RestingBodyFreezer).
+  float FrozenRolling = 0;
+  float FrozenSpinning = 0;
   int Group = 0;
   int Mask = 0;
   Vector3 LastPosition{0};

@@ -62,6 +62,10 @@ void RestingBodyFreezer::Freeze(BodyState& b) {
   o.forceActivationState(ISLAND_SLEEPING);
   // Whether a contact keeps its points is up to the moving body that touches it.
   o.setCollisionFlags(o.getCollisionFlags() & ~btCollisionObject::CF_HAS_FRICTION_ANCHOR);
+  b.FrozenRolling = o.getRollingFriction();
+  b.FrozenSpinning = o.getSpinningFriction();
+  o.setRollingFriction(std::max(b.FrozenRolling, FrozenRollingFriction));
+  o.setSpinningFriction(std::max(b.FrozenSpinning, FrozenRollingFriction));
   b.Frozen = true;
   for (BodyState* s : b.Supports) s->Carried.push_back(&b);
 }
@@ -82,6 +86,8 @@ void RestingBodyFreezer::Thaw(BodyState& b, bool wakeResting) {
   for (BodyState* s : b.Supports) std::erase(s->Carried, &b);
   b.Supports.clear();
   btRigidBody& o = *b.Object;
+  o.setRollingFriction(b.FrozenRolling);
+  o.setSpinningFriction(b.FrozenSpinning);
   o.setMassProps(b.FrozenMass, b.FrozenInertia);
   o.updateInertiaTensor();
   o.setLinearVelocity(btVector3(0, 0, 0));
@@ -209,24 +215,29 @@ bool RestingBodyFreezer::UpdateCalm(float seconds) {
   return !_candidates.empty();
 }
 
-size_t RestingBodyFreezer::HoldersKey(const BodyState& b) {
-  size_t key = (b.OnStaticGround ? 1u : 0u) | (b.OnBody ? 2u : 0u);
-  // The sum does not depend on the order the contacts came in.
-  for (const BodyState* s : b.Supports) {
-    uint64_t x = reinterpret_cast<uintptr_t>(s) * 0x9E3779B97F4A7C15ull;
-    key += static_cast<size_t>(x ^ (x >> 29));
-  }
-  return key;
+bool RestingBodyFreezer::LostHolder(const BodyState& c) {
+  if (c.CalmOnGround && !c.NearGround) return true;
+  for (const BodyState* h : c.CalmHolders)
+    if (std::find(c.Near.begin(), c.Near.end(), h) == c.Near.end()) return true;
+  return false;
 }
 
 void RestingBodyFreezer::PickCandidates(float seconds) {
   for (BodyState* c : _candidates) {
-    size_t key = HoldersKey(*c);
-    // Calm while held by something that has since gone, or by other bodies than now, says
-    // nothing of how it rests now (a plank leaning on a post that slid away along it has
-    // not begun to fall yet): its calm starts again.
-    if (c->CalmSeconds > 1.5f * seconds && key != c->HoldersKey) c->CalmSeconds = 0;
-    c->HoldersKey = key;
+    // Calm while held by something that has since gone says nothing of how it rests now (a
+    // plank leaning on a post that slid away along it has not begun to fall yet): its calm
+    // starts again. A holder is gone once no point of their contact is left at all: a
+    // contact whose points drift a little past RestingGap and back, as in any settling
+    // pile, is the same holder, and a body coming to touch it holds it no less.
+    bool begins = c->CalmSeconds <= 1.5f * seconds;
+    if (!begins && LostHolder(*c)) {
+      c->CalmSeconds = 0;
+      begins = true;
+    }
+    if (begins) {
+      c->CalmHolders = c->Supports;
+      c->CalmOnGround = c->OnStaticGround;
+    }
     c->FreezeCandidate = c->CalmSeconds >= FreezeSeconds;
   }
 }
@@ -240,11 +251,21 @@ void RestingBodyFreezer::FindSupports() {
     BodyState* b = BodyState::Of(m->getBody1());
     if (!a->Calm && !b->Calm) continue;
     if (!m->getBody0()->hasContactResponse() || !m->getBody1()->hasContactResponse()) continue;
+    AddNear(*a, *b);
+    AddNear(*b, *a);
     if (!Touching(*m)) continue;
     float upright = Upright(*m, up);
     AddSupport(*a, *b, upright);
     AddSupport(*b, *a, -upright);
   }
+}
+
+void RestingBodyFreezer::AddNear(BodyState& self, BodyState& other) {
+  if (!self.Calm) return;
+  if (other.Rb)
+    self.Near.push_back(&other);
+  else
+    self.NearGround = true;
 }
 
 void RestingBodyFreezer::AddSupport(BodyState& self, BodyState& other, float upright) {
@@ -303,6 +324,8 @@ void RestingBodyFreezer::FreezeRestingBodies(float seconds) {
     c->FreezeCandidate = false;
     c->OnStaticGround = false;
     c->OnBody = false;
+    c->Near.clear();
+    c->NearGround = false;
     if (!c->Frozen) c->Supports.clear();
   }
 }

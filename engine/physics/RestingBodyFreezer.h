@@ -52,6 +52,14 @@ class RestingBodyFreezer {
   // the normal is within this of level.
   static constexpr float RestingNormal = 0.3f;
   static constexpr float RestingGap = 0.01f;
+  // A frozen body brakes what rolls onto it a little, as static ground does (rolling friction
+  // of a contact is each side's rolling friction times the other's friction, summed): two
+  // hulls touch without rolling friction, and rounded hulls would otherwise roll about on
+  // top of a frozen pile for seconds. A contact point takes the value when it is made and
+  // keeps it while its points are refreshed, so a contact made while the body was frozen
+  // goes on braking after a landing thaws it. Half the ground's: more held bodies propped
+  // on an edge that slid once the pile woke.
+  static constexpr float FrozenRollingFriction = 0.05f;
 
   // The dispatcher of a world with a freezer: its near callback shows the freezer every
   // pair after the narrowphase tested it.
@@ -111,16 +119,18 @@ class RestingBodyFreezer {
   bool UpdateCalm(float seconds);
   // Fills Supports, OnStaticGround and OnBody of the calm bodies from the contact manifolds.
   void FindSupports();
-  // Marks the calm bodies that may freeze: calm for FreezeSeconds, held by the same things
-  // all along (a change of what holds a body restarts its calm).
+  // Marks the calm bodies that may freeze: calm for FreezeSeconds, still near everything
+  // that held them when their calm began (losing one restarts a body's calm; gaining one
+  // does not, nor does a holder whose contact points drift apart a little).
   void PickCandidates(float seconds);
-  // What holds `b` (its Supports and whether it lies on static ground or a body), as one
-  // number.
-  static size_t HoldersKey(const BodyState& b);
+  // Whether `c` lost one of the holders its calm began with.
+  static bool LostHolder(const BodyState& c);
   // Notes what `other` is to the calm body `self`, given how upright their contact is seen
   // from `self`: a support below or beside it (static ground is noted, not listed), or,
   // above it, nothing.
   static void AddSupport(BodyState& self, BodyState& other, float upright);
+  // Notes that a contact of `other` with the calm body `self` has points (however far).
+  static void AddNear(BodyState& self, BodyState& other);
   // Whether the candidate `c` lies on something and everything below or beside it is frozen,
   // asleep or a candidate still in the pass.
   static bool Held(const BodyState& c);
