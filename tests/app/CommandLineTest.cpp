@@ -1,17 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "tests/app/GameProcess.h"
 
 namespace {
 
@@ -19,71 +13,14 @@ namespace {
 // own stdout and stderr and exit code, as a shell or a desktop launcher sees them.
 class CommandLine : public ::testing::Test {
  protected:
-  CommandLine() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "velmoth-command-line-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-    folder = pattern;
-  }
-  ~CommandLine() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  struct Outcome {
-    int status = -1;  // the exit code; -1 when it did not exit normally
-    std::string out, err;
-  };
-  static std::string Read(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  using Outcome = app_test::GameProcess::Outcome;
   Outcome Run(std::vector<std::string> args, std::vector<std::string> unset = {},
-              std::vector<std::string> set = {}) {
-    const std::string outPath = (folder / "out.txt").string();
-    const std::string errPath = (folder / "err.txt").string();
-    args.insert(args.begin(), VELMOTH_GAME_EXE);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + folder.string()};
-    for (const std::string& entry : set) {
-      env.push_back(entry);
-      unset.push_back(entry.substr(0, entry.find('=')));
-    }
-    for (char** e = environ; *e; ++e) {
-      const std::string entry = *e;
-      bool keep = !entry.starts_with("XDG_DATA_HOME=");
-      for (const std::string& name : unset) keep = keep && !entry.starts_with(name + "=");
-      if (keep) env.push_back(entry);
-    }
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = 0;
-    Outcome o;
-    const int spawned =
-        posix_spawn(&pid, VELMOTH_GAME_EXE, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-      ADD_FAILURE() << "could not start " << VELMOTH_GAME_EXE;
-      return o;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) o.status = WEXITSTATUS(status);
-    o.out = Read(outPath);
-    o.err = Read(errPath);
-    return o;
+              const std::vector<std::string>& set = {}) {
+    return game.Run(std::move(args), std::move(unset), set);
   }
 
-  std::filesystem::path folder;
+  app_test::GameProcess game{"command-line"};
+  const std::filesystem::path& folder = game.Folder();
 };
 
 TEST_F(CommandLine, VersionPrintsTheProjectVersionAndNothingElse) {
