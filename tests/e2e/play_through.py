@@ -2,8 +2,8 @@
 """End to end, in the windowed game under a private Xvfb, driven by X pointer events:
 boot (the app-open ad closed) -> home -> level 1, the tutorial, played as its ring shows
 -> reward -> level complete -> level 2 -> lost on purpose (seven unmatched objects) ->
-revived after a rewarded ad -> won -> home. A picture of every screen goes to the output
-folder. Then a second run is killed (SIGKILL) at a moment drawn from the seed, and the saved
+revived after a rewarded ad -> won -> home -> the shop -> 1,000 coins bought through the
+store's dialog -> reward -> home. A picture of every screen goes to the output folder. Then a second run is killed (SIGKILL) at a moment drawn from the seed, and the saved
 coins are checked against what the screens and the analytics log say was granted and
 spent; a third run on the same data shows the same coins on its home screen.
 
@@ -33,6 +33,10 @@ from velmoth_driver import (Channel, Driver, Game, Pointer, StepFailed, XServer,
 INSTANT_ADS = {"mobile_ads": {"initialize_after_ms": 0, "load_latency_ms": 0,
                               "show_duration_ms": 0, "paid_after_ms": 0}}
 LEVEL_1_REWARD = 500
+# The shop's row bought in the play-through: its product, the store dialog's title, its coins.
+SHOP_ROW = "velmoth.coins_1000"
+SHOP_ROW_TITLE = "1,000 Coins"
+SHOP_ROW_COINS = 1000
 
 
 def text_at(screen, path):
@@ -337,6 +341,44 @@ class PlayThrough:
         if s["state"] != "home" or s["level"] != 3 or str(s["coins"]) not in d.texts(home):
             raise StepFailed(d.step, f"home should show level 3 and {s['coins']} coins: "
                                      f"{d.texts(home)}")
+        coins = s["coins"]
+
+        self.step("the shop")
+        self.checkpoint("shop")
+        d.press("HomeUI", "BtnShop")
+        self.through_ads_to("ShopUI")
+        d.picture("shop")
+        self.checkpoint("buy")
+        d.press("ShopUI", SHOP_ROW + "/BtnBuy")
+
+        self.step("the store's dialog")
+        dialog, buy = d.wait("the store's dialog with its Buy button",
+                             lambda a: d.overlay_button(a, "StoreDialog/Panel/Buy"))
+        said = [t["text"] for t in dialog["texts"]]
+        if SHOP_ROW_TITLE not in said:
+            raise StepFailed(d.step, f"the dialog does not name {SHOP_ROW_TITLE}: {said}")
+        d.picture("store-dialog")
+        d.click(buy["x"], buy["y"])
+
+        self.step("the purchase's reward")
+        reward = self.through_ads_to("RewardUI")
+        d.picture("purchase-reward")
+        gained = self.state()["coins"] - coins
+        if gained != SHOP_ROW_COINS or not any(str(gained) in t for t in d.texts(reward)):
+            raise StepFailed(d.step, f"the purchase paid {gained} coins, not {SHOP_ROW_COINS}; "
+                                     f"the screen says {d.texts(reward)}")
+        self.granted.append(("purchase", gained))
+        d.press("RewardUI", "BtnClaim")
+        self.through_ads_to("ShopUI")
+        d.press("ShopUI", "BtnClose")
+
+        self.step("home after the shop")
+        home = self.through_ads_to("HomeUI")
+        d.picture("home-after-shop")
+        s = self.state()
+        if s["coins"] != coins + SHOP_ROW_COINS or f"{s['coins']:,}" not in d.texts(home):
+            raise StepFailed(d.step, f"home should show {coins + SHOP_ROW_COINS} coins: "
+                                     f"{s['coins']}, {d.texts(home)}")
         return s
 
 
