@@ -7,7 +7,7 @@
 
 namespace engine {
 
-Input::Input(World& world) : _world(world) {}
+Input::Input(World&) {}
 
 Input& Input::Current() {
   World* w = World::Current();

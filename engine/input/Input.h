@@ -68,7 +68,6 @@ class Input : public WorldSystem {
     bool Canceled = false;
   };
 
-  World& _world;
   std::vector<PointerEvent> _queue;
   std::vector<Finger> _fingers;
   std::vector<Touch> _touches;

@@ -23,9 +23,6 @@ class InputHelper : public engine::Component {
   engine::TouchPhase GetTouchPhase() const;
   // Position of touch 0 in pixels (origin bottom-left); (0, 0) without a touch.
   engine::Vector2 GetTouchPosition() const;
-
- private:
-  engine::TouchPhase _touchPhase = engine::TouchPhase::Ended;
 };
 
 }  // namespace Game
