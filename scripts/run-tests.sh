@@ -12,6 +12,10 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$(pwd)/scripts/lsan.supp}
 # Mesa's llvmpipe renders on the test's own thread: its worker threads can be caught
 # mid-call by LeakSanitizer's stop-the-world at exit, which then crashes the tracer.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+# For the same reason no shader cache: Mesa's cache runs a thread of its own in every process
+# that draws (the tracer was seen to crash on such a process under a loaded run), and the
+# tests should neither read nor write the user's ~/.cache.
+export MESA_SHADER_CACHE_DISABLE=${MESA_SHADER_CACHE_DISABLE:-true}
 
 if command -v xvfb-run >/dev/null 2>&1 && [ -z "${VELMOTH_NO_XVFB:-}" ] &&
   [ -z "${VELMOTH_IN_XVFB:-}" ]; then
