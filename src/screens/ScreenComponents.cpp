@@ -22,7 +22,7 @@
 #include "src/screens/UICoinBar.h"
 #include "src/screens/UIShopBundle.h"
 #include "src/screens/UIShopItem.h"
-#include "src/screens/UIShopSpecial.h"
+#include "src/screens/UIShopTimedOffer.h"
 #include "src/screens/UnlockItemUI.h"
 
 namespace Game {
@@ -49,7 +49,7 @@ void RegisterScreenComponents() {
   registry.Register<ShopUI>();
   registry.Register<UIShopItem>();
   registry.Register<UIShopBundle>();
-  registry.Register<UIShopSpecial>();
+  registry.Register<UIShopTimedOffer>();
   registry.Register<PiggyBankUI>();
   registry.Register<UICoinBar>();
 }

@@ -13,7 +13,7 @@
 #include "src/screens/ScreenTap.h"
 #include "src/screens/UIShopBundle.h"
 #include "src/screens/UIShopItem.h"
-#include "src/screens/UIShopSpecial.h"
+#include "src/screens/UIShopTimedOffer.h"
 #include "src/ui/UIManager.h"
 #include "src/util/TextUtils.h"
 

@@ -19,7 +19,7 @@ namespace Game {
 class UIShopItem;
 
 // The shop ("ShopUI"): the player's coins and a scrolling list of rows, first every offer
-// of the offer table (UIShopSpecial, kind Offer only), then the shop table's entries in
+// of the offer table (UIShopTimedOffer, kind Offer only), then the shop table's entries in
 // table order (UIShopItem for Normal, UIShopBundle for Bundle; other kinds are not shown),
 // each a copy of its row template named after the entry's BundleID. A row's buy (or watch-ad)
 // button runs the purchase action with its entry and the shop stays open; the game flow decides

@@ -16,7 +16,7 @@
 #include "src/screens/UICoinBar.h"
 #include "src/screens/UIShopBundle.h"
 #include "src/screens/UIShopItem.h"
-#include "src/screens/UIShopSpecial.h"
+#include "src/screens/UIShopTimedOffer.h"
 #include "src/util/DateText.h"
 #include "tests/src/screens/ScreensFixture.h"
 
@@ -108,7 +108,7 @@ TEST_F(ShopScreensTest, OffersComeFirstThenTheShopInTableOrderEachKindOnItsOwnRo
              {5000, 3}, "$3.99", "01/31/2027 23:59:59")});
   ASSERT_NE(shop, nullptr);
   EXPECT_EQ(RowIds(shop), (std::vector<std::string>{"winter", "free", "hints", "pack", "ad"}));
-  EXPECT_NE(dynamic_cast<Game::UIShopSpecial*>(Row(shop, "winter")), nullptr);
+  EXPECT_NE(dynamic_cast<Game::UIShopTimedOffer*>(Row(shop, "winter")), nullptr);
   EXPECT_NE(dynamic_cast<Game::UIShopBundle*>(Row(shop, "pack")), nullptr);
   EXPECT_EQ(TextAt(shop, "CoinBar/Coins"), "1,250");
 
@@ -130,7 +130,7 @@ TEST_F(ShopScreensTest, OffersComeFirstThenTheShopInTableOrderEachKindOnItsOwnRo
   EXPECT_EQ(Rewards(*pack), (std::vector<std::string>{"x2", "x3"}));
   EXPECT_EQ(Text(pack->Object(), "BtnBuy/Price"), "$2.99");
   // An offer: every resource, coins included, gets a row.
-  auto* winter = dynamic_cast<Game::UIShopSpecial*>(Row(shop, "winter"));
+  auto* winter = dynamic_cast<Game::UIShopTimedOffer*>(Row(shop, "winter"));
   EXPECT_EQ(Rewards(*winter), (std::vector<std::string>{"x5000", "x3"}));
   EXPECT_EQ(Text(winter->Object(), "BtnBuy/Price"), "$3.99");
 
@@ -204,7 +204,7 @@ TEST_F(ShopScreensTest, AnOfferCountsEveryHourLeftAndLeavesTheShopWhenItEnds) {
     RunFrames(2);
     if (row.shown) {
       ASSERT_EQ(shop->Rows().size(), 1u);
-      auto* offer = dynamic_cast<Game::UIShopSpecial*>(shop->Rows()[0]);
+      auto* offer = dynamic_cast<Game::UIShopTimedOffer*>(shop->Rows()[0]);
       ASSERT_NE(offer, nullptr);
       EXPECT_EQ(offer->TimeText()->GetText(), row.shown);
     } else {
@@ -220,7 +220,8 @@ TEST_F(ShopScreensTest, AnOfferCountsEveryHourLeftAndLeavesTheShopWhenItEnds) {
                           "$3.99", "12/25/2026 12:00:00")});
   ASSERT_NE(shop, nullptr);
   RunFrame();
-  EXPECT_EQ(dynamic_cast<Game::UIShopSpecial*>(shop->Rows()[0])->TimeText()->GetText(), "00:59:59");
+  EXPECT_EQ(dynamic_cast<Game::UIShopTimedOffer*>(shop->Rows()[0])->TimeText()->GetText(),
+            "00:59:59");
 }
 
 TEST_F(ShopScreensTest, ClosedTheShopRunsNoRowAnyMore) {

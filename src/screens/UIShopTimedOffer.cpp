@@ -1,4 +1,4 @@
-#include "src/screens/UIShopSpecial.h"
+#include "src/screens/UIShopTimedOffer.h"
 
 #include <fmt/format.h>
 
@@ -16,13 +16,13 @@
 
 namespace Game {
 
-void UIShopSpecial::Fields(engine::FieldVisitor& v) {
+void UIShopTimedOffer::Fields(engine::FieldVisitor& v) {
   UIShopBundle::Fields(v);
   v.Ref("imgTitle", _imgTitle);
   v.Ref("textTime", _textTime);
 }
 
-void UIShopSpecial::Setup(const IAPData& data) {
+void UIShopTimedOffer::Setup(const IAPData& data) {
   _itemData = data;
   if (_textTitle) _textTitle->SetText(data.Name);
   if (_textPrice) _textPrice->SetText(data.Price);
@@ -39,14 +39,14 @@ void UIShopSpecial::Setup(const IAPData& data) {
   // The form is the saved dates' one; the moment it names is read as local time.
   auto expire = DateText::Parse(data.ExpireDate);
   if (!expire) {
-    engine::Log::Error("UIShopSpecial: offer '{}': {}; shown without a countdown", data.BundleID,
+    engine::Log::Error("UIShopTimedOffer: offer '{}': {}; shown without a countdown", data.BundleID,
                        expire.ErrorMessage());
     return;
   }
   StartRoutine(OfferCountdown(*expire));
 }
 
-engine::Routine UIShopSpecial::OfferCountdown(engine::TimePoint expire) {
+engine::Routine UIShopTimedOffer::OfferCountdown(engine::TimePoint expire) {
   for (;;) {
     const double left = std::chrono::duration<double>(expire - engine::Clock::LocalNow()).count();
     if (!(left > 0)) break;

@@ -11,8 +11,8 @@ namespace Game {
 // first frame counts; when no time is left the row removes itself from the screen. An
 // ExpireDate that does not read as that form is logged and the row stays, without a
 // countdown.
-class UIShopSpecial : public UIShopBundle {
-  VELMOTH_COMPONENT(UIShopSpecial)
+class UIShopTimedOffer : public UIShopBundle {
+  VELMOTH_COMPONENT(UIShopTimedOffer)
  public:
   // UIShopBundle's fields and "imgTitle", "textTime".
   void Fields(engine::FieldVisitor& v) override;
